@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "platform/Platform.h"
+
+class CaptureService;
+class SettingsStore;
+
+// The composition root: creates every long-lived object once, in a fixed
+// order, hands them to each other and keeps them until the process ends. It
+// also answers a reopen request (the binary launched again) with a capture.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(Platform platform, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The startup sequence; runs once, when the application has started.
+    void applicationDidFinishLaunching();
+    // Closing a window never ends the program.
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    // Always answers true, also when nothing was done.
+    bool applicationShouldHandleReopen();
+
+    SettingsStore* settingsStore() const { return settingsStore_.get(); }
+    CaptureService* captureService() const { return captureService_.get(); }
+
+private:
+    Platform platform_;
+    // Declared in the order they are made, so they go in the reverse order.
+    std::unique_ptr<SettingsStore> settingsStore_;
+    std::unique_ptr<CaptureService> captureService_;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class PanelWindowHints;
+
+// The program's panel window: a frameless top-level window that can take
+// keyboard focus for its own controls but is never a main window. The code
+// that creates a panel sets its level and content; the panel carries them out
+// with Qt window flags and the window-manager hints of the platform.
+class FloatingPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Style {
+        // Shown and clicked without taking focus from the application in use;
+        // no taskbar or pager entry; on every virtual desktop.
+        nonActivating,
+        // A window of its own that takes focus when shown (drawn by its content).
+        titled,
+    };
+
+    // Window levels: a higher level lies above a lower one.
+    static constexpr int normalLevel = 0;
+    static constexpr int floatingLevel = 3;
+    static constexpr int statusLevel = 25;
+
+    FloatingPanel(const QRect& contentRect, Style style, PanelWindowHints& hints,
+                  const QString& title);
+
+    Style style() const { return style_; }
+    int level() const { return level_; }
+    void setLevel(int level);
+    // Whether the content may draw with transparency (a compositor runs);
+    // otherwise it draws opaque and clips the window to its shape.
+    bool translucent() const { return translucent_; }
+
+    // Shows a view filling the panel; nullptr removes and deletes the current one.
+    void setContentView(QWidget* view);
+    QWidget* contentView() const { return content_; }
+
+    // Shows the panel above the others of its level; takes focus unless the
+    // panel is non-activating.
+    void makeKeyAndOrderFront();
+    // Removes the panel from the screen and keeps the object.
+    void orderOut();
+
+private:
+    Style style_;
+    PanelWindowHints& hints_;
+    int level_ = normalLevel;
+    bool translucent_ = false;
+    QPointer<QWidget> content_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+class CaptureTool;
+class Clock;
+class FolderBookmarks;
+class KeyMonitors;
+class LoginItemService;
+class PanelWindowHints;
+class Preferences;
+class ProcessEnvironment;
+class ReopenChannel;
+class Scheduler;
+class ScreenCaptureAccess;
+class Screens;
+class TemporaryDirectory;
+
+// The platform facilities, handed to the composition root. The real set lives
+// in linux/LinuxPlatform; tests assemble one from doubles.
+struct Platform {
+    Preferences& preferences;
+    FolderBookmarks& folderBookmarks;
+    LoginItemService& loginItems;
+    CaptureTool& captureTool;
+    ScreenCaptureAccess& screenCaptureAccess;
+    KeyMonitors& keyMonitors;
+    Screens& screens;
+    PanelWindowHints& panelWindowHints;
+    ProcessEnvironment& environment;
+    TemporaryDirectory& temporaryDirectory;
+    Clock& clock;
+    Scheduler& scheduler;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The program's private temporary directory (owned by the user, mode 0700).
+// Capture files and preview files live only here.
+class TemporaryDirectory {
+public:
+    virtual ~TemporaryDirectory() = default;
+
+    // Creates the directory on first use; nothing when no safe directory can be had.
+    virtual std::optional<QString> path() = 0;
+};

@@ -1,0 +1,229 @@
+// The capture session: toolbar, Escape monitors and the capture tool's run.
+#include "services/CaptureService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+#include "app/FloatingPanel.h"
+#include "platform/CaptureTool.h"
+#include "platform/ProcessEnvironment.h"
+#include "platform/Scheduler.h"
+#include "platform/ScreenCaptureAccess.h"
+#include "platform/Screens.h"
+#include "platform/TemporaryDirectory.h"
+#include "services/SettingsStore.h"
+#include "views/capture/OfficialCaptureToolbarView.h"
+
+namespace {
+
+const QString testConfigurationVariable = QStringLiteral("XCTestConfigurationFilePath");
+const QString toolbarTitle = QStringLiteral("Clipwren Capture");
+
+}  // namespace
+
+CaptureService::CaptureService(SettingsStore& settingsStore, Facilities facilities,
+                               QObject* parent)
+    : QObject(parent), settingsStore_(settingsStore), platform_(facilities) {}
+
+CaptureService::~CaptureService() {
+    removeEscapeMonitors();
+    hideToolbarImmediately();
+    // Quitting while a tool runs: end it and leave none of its files behind.
+    platform_.captureTool.terminateAll();
+    for (const QString& path : std::as_const(pendingCaptureFiles_)) {
+        QFile::remove(path);
+    }
+}
+
+QStringList CaptureService::captureToolArguments(CaptureMode mode) {
+    switch (mode) {
+        case CaptureMode::area:
+            // Dragging only: a plain click would otherwise pick a window.
+            return {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("0"),
+                    QStringLiteral("-o"), QStringLiteral("-q"), QStringLiteral("-u"),
+                    QStringLiteral("-f"), QStringLiteral("png")};
+        case CaptureMode::window:
+            // Clicking only: a huge drag tolerance turns every drag into a click.
+            return {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("9999999"),
+                    QStringLiteral("-o"), QStringLiteral("-q"), QStringLiteral("-u"),
+                    QStringLiteral("-f"), QStringLiteral("png")};
+        case CaptureMode::fullScreen:
+            return {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("-f"),
+                    QStringLiteral("png")};
+    }
+    return {};
+}
+
+void CaptureService::startCapture() {
+    if (!settingsStore_.hasCompletedOnboarding()) {
+        return;
+    }
+    removeEscapeMonitors();
+    hideToolbarImmediately();
+    dismissOverlays();
+    setSelectedMode(CaptureMode::area);
+    setState(CaptureState::toolbar());
+    if (platform_.environment.contains(testConfigurationVariable)) {
+        return;
+    }
+    showToolbar();
+}
+
+void CaptureService::selectMode(CaptureMode mode) {
+    setSelectedMode(mode);
+    hideToolbarImmediately();
+    dismissOverlays();
+    beginSystemCapture(captureToolArguments(mode), mode);
+}
+
+void CaptureService::showToolbar() {
+    const auto screen = platform_.screens.mainScreen();
+    if (!screen) {
+        return;
+    }
+    hideToolbarImmediately();
+
+    const QRect frame(screen->frame.x() + screen->frame.width() / 2 - toolbarWidth / 2,
+                      screen->visibleFrame.top() + toolbarTopMargin, toolbarWidth,
+                      toolbarHeight);
+    auto* panel = new FloatingPanel(frame, FloatingPanel::Style::nonActivating,
+                                    platform_.panelWindowHints, toolbarTitle);
+    panel->setLevel(FloatingPanel::statusLevel);
+    panel->setContentView(new OfficialCaptureToolbarView(*this, panel->translucent()));
+    panel->makeKeyAndOrderFront();
+    toolbarWindow_ = panel;
+
+    installEscapeMonitors();
+}
+
+void CaptureService::hideToolbarImmediately() {
+    if (!toolbarWindow_) {
+        return;
+    }
+    FloatingPanel* panel = toolbarWindow_;
+    toolbarWindow_ = nullptr;
+    panel->orderOut();
+    panel->setContentView(nullptr);
+    // The toolbar may be hidden from one of its own button handlers.
+    panel->deleteLater();
+}
+
+void CaptureService::dismissOverlays() { removeEscapeMonitors(); }
+
+void CaptureService::installEscapeMonitors() {
+    removeEscapeMonitors();
+    QPointer<CaptureService> self(this);
+    escapeMonitorLocal_ =
+        platform_.keyMonitors.addLocalKeyDownMonitor([self](int keyCode) {
+            if (keyCode != KeyMonitors::escapeKeyCode) {
+                return false;
+            }
+            if (self) {
+                self->cancelSession();
+            }
+            return true;
+        });
+    escapeMonitorGlobal_ = platform_.keyMonitors.addGlobalKeyDownMonitor([self](int keyCode) {
+        if (keyCode == KeyMonitors::escapeKeyCode && self) {
+            self->cancelSession();
+        }
+    });
+}
+
+void CaptureService::removeEscapeMonitors() {
+    if (escapeMonitorLocal_) {
+        platform_.keyMonitors.removeMonitor(*escapeMonitorLocal_);
+        escapeMonitorLocal_.reset();
+    }
+    if (escapeMonitorGlobal_) {
+        platform_.keyMonitors.removeMonitor(*escapeMonitorGlobal_);
+        escapeMonitorGlobal_.reset();
+    }
+}
+
+void CaptureService::cancelSession() {
+    // The global monitor also sees presses in our own windows, so this may run
+    // twice for one press; the second run changes nothing visible.
+    removeEscapeMonitors();
+    hideToolbarImmediately();
+    dismissOverlays();
+    setState(CaptureState::idle());
+}
+
+void CaptureService::beginSystemCapture(const QStringList& arguments, CaptureMode mode) {
+    setState(CaptureState::capturing(mode));
+    removeEscapeMonitors();
+
+    if (!platform_.screenCaptureAccess.preflight() && !platform_.screenCaptureAccess.request()) {
+        setState(CaptureState::idle());
+        return;
+    }
+    const auto directory = platform_.temporaryDirectory.path();
+    if (!directory) {
+        setState(CaptureState::idle());
+        return;
+    }
+    const QString outputPath = makeTemporaryCapturePath(*directory);
+    platform_.scheduler.runAfter(toolStartDelay, this, [this, arguments, outputPath, mode] {
+        launchCaptureTool(arguments, outputPath, mode);
+    });
+}
+
+void CaptureService::launchCaptureTool(const QStringList& arguments, const QString& outputPath,
+                                       CaptureMode mode) {
+    pendingCaptureFiles_.insert(outputPath);
+    QPointer<CaptureService> self(this);
+    const bool launched = platform_.captureTool.launch(
+        arguments + QStringList{outputPath}, [self, outputPath, mode](int exitStatus) {
+            if (!self) {
+                return;
+            }
+            self->platform_.scheduler.post(self, [self, exitStatus, outputPath, mode] {
+                if (self) {
+                    self->finishCaptureToolRun(exitStatus, outputPath, mode);
+                }
+            });
+        });
+    if (!launched) {
+        pendingCaptureFiles_.remove(outputPath);
+        QFile::remove(outputPath);
+        setState(CaptureState::idle());
+    }
+}
+
+void CaptureService::finishCaptureToolRun(int exitStatus, const QString& outputPath,
+                                          CaptureMode mode) {
+    CapturedImagePointer image;
+    if (exitStatus == 0 && QFile::exists(outputPath)) {
+        image = CapturedImage::fromFile(outputPath);
+    }
+    // A click without a drag in area mode gives a tiny picture: that is a cancel.
+    if (image && mode == CaptureMode::area && image->pixelSize().width() <= smallestAreaEdge &&
+        image->pixelSize().height() <= smallestAreaEdge) {
+        image.reset();
+    }
+    QFile::remove(outputPath);
+    pendingCaptureFiles_.remove(outputPath);
+
+    if (image) {
+        handleCapturedImage(image);
+    } else {
+        setState(CaptureState::idle());
+    }
+}
+
+QString CaptureService::makeTemporaryCapturePath(const QString& directory) const {
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return QDir(directory).filePath(QStringLiteral("Clipwren-%1.png").arg(uuid));
+}
+
+void CaptureService::setState(CaptureState state) {
+    state_ = state;
+    emit stateChanged();
+}
+
+void CaptureService::setSelectedMode(CaptureMode mode) {
+    selectedMode_ = mode;
+    emit selectedModeChanged();
+}

@@ -1,0 +1,128 @@
+#include "services/SettingsStore.h"
+
+#include "platform/Clock.h"
+#include "platform/FolderBookmarks.h"
+#include "platform/LoginItemService.h"
+#include "platform/Preferences.h"
+
+SettingsStore::SettingsStore(Preferences& preferences, FolderBookmarks& folderBookmarks,
+                             LoginItemService& loginItems, const Clock& clock, QObject* parent)
+    : QObject(parent),
+      preferences_(preferences),
+      folderBookmarks_(folderBookmarks),
+      loginItems_(loginItems),
+      clock_(clock) {
+    load();
+}
+
+void SettingsStore::load() {
+    // Plain values are read directly, without their change actions: loading
+    // must neither rewrite the file nor touch the login item.
+    hasCompletedOnboarding_ = preferences_.boolForKey(Keys::hasCompletedOnboarding);
+    clipboardOnly_ = preferences_.boolForKey(Keys::clipboardOnly);
+    showNotification_ = preferences_.storedBool(Keys::showNotification).value_or(true);
+    captureSound_ = preferences_.storedBool(Keys::captureSound).value_or(true);
+    launchAtStartup_ = preferences_.boolForKey(Keys::launchAtStartup);
+    filenameFormat_ = preferences_.text(Keys::filenameFormat).value_or(defaultFilenameFormat);
+    imageFormat_ = ImageFormats::fromRawValue(preferences_.text(Keys::imageFormat).value_or(QString()))
+                       .value_or(ImageFormat::png);
+
+    const auto bookmark = preferences_.bytes(Keys::saveFolder);
+    if (!bookmark) {
+        return;
+    }
+    const auto resolved = folderBookmarks_.resolve(*bookmark);
+    if (!resolved) {
+        // The folder is gone; keep the stored bytes until a folder is chosen again.
+        return;
+    }
+    setSaveFolderURL(QUrl::fromLocalFile(resolved->folderPath));
+    if (resolved->stale) {
+        if (const auto fresh = folderBookmarks_.makeBookmark(resolved->folderPath)) {
+            preferences_.setBytes(Keys::saveFolder, *fresh);
+        }
+    }
+}
+
+void SettingsStore::setHasCompletedOnboarding(bool value) {
+    hasCompletedOnboarding_ = value;
+    emit hasCompletedOnboardingChanged();
+    preferences_.setBool(Keys::hasCompletedOnboarding, value);
+}
+
+void SettingsStore::setSaveFolderURL(const QUrl& url) {
+    saveFolderURL_ = url;
+    emit saveFolderURLChanged();
+    if (url.isEmpty()) {
+        preferences_.remove(Keys::saveFolder);
+        return;
+    }
+    if (const auto bookmark = folderBookmarks_.makeBookmark(url.toLocalFile())) {
+        preferences_.setBytes(Keys::saveFolder, *bookmark);
+    } else {
+        preferences_.remove(Keys::saveFolder);
+    }
+}
+
+void SettingsStore::setClipboardOnly(bool value) {
+    clipboardOnly_ = value;
+    emit clipboardOnlyChanged();
+    preferences_.setBool(Keys::clipboardOnly, value);
+}
+
+void SettingsStore::setImageFormat(ImageFormat format) {
+    imageFormat_ = format;
+    emit imageFormatChanged();
+    preferences_.setText(Keys::imageFormat, ImageFormats::rawValue(format));
+}
+
+void SettingsStore::setFilenameFormat(const QString& pattern) {
+    filenameFormat_ = pattern;
+    emit filenameFormatChanged();
+    preferences_.setText(Keys::filenameFormat, pattern);
+}
+
+void SettingsStore::setLaunchAtStartup(bool value) {
+    launchAtStartup_ = value;
+    emit launchAtStartupChanged();
+    preferences_.setBool(Keys::launchAtStartup, value);
+    updateLoginItem();
+}
+
+void SettingsStore::setShowNotification(bool value) {
+    showNotification_ = value;
+    emit showNotificationChanged();
+    preferences_.setBool(Keys::showNotification, value);
+}
+
+void SettingsStore::setCaptureSound(bool value) {
+    captureSound_ = value;
+    emit captureSoundChanged();
+    preferences_.setBool(Keys::captureSound, value);
+}
+
+void SettingsStore::updateLoginItem() {
+    const bool registered = loginItems_.status() == LoginItemService::Status::enabled;
+    bool succeeded = true;
+    if (launchAtStartup_ && !registered) {
+        succeeded = loginItems_.registerItem();
+    } else if (!launchAtStartup_ && registered) {
+        succeeded = loginItems_.unregisterItem();
+    }
+    if (!succeeded) {
+        // Show the choice as off again, without another attempt.
+        preferences_.setBool(Keys::launchAtStartup, false);
+        launchAtStartup_ = false;
+        emit launchAtStartupChanged();
+    }
+}
+
+QString SettingsStore::generateFilename() const {
+    const QDateTime now = clock_.now();
+    const QString date = now.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString time = now.toString(QStringLiteral("HH.mm.ss"));
+    QString name = filenameFormat_;
+    name.replace(QStringLiteral("{date}"), date);
+    name.replace(QStringLiteral("{time}"), time);
+    return name;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+
+#include "platform/CaptureTool.h"
+
+// Records each launch; the test ends a run when it likes, optionally after
+// writing an output file at the path the tool was given.
+class FakeCaptureTool : public CaptureTool {
+public:
+    struct Run {
+        QStringList arguments;
+        Completion completion;
+        bool finished = false;
+    };
+
+    bool launch(const QStringList& arguments, Completion completion) override {
+        if (!launchSucceeds) {
+            return false;
+        }
+        runs.append(Run{arguments, std::move(completion), false});
+        return true;
+    }
+    void terminateAll() override {
+        ++terminateAllCalls;
+        for (Run& run : runs) {
+            run.finished = true;
+        }
+    }
+
+    // The output path of a run: its last argument.
+    QString outputPath(qsizetype run = -1) const {
+        return runs.at(run < 0 ? runs.size() - 1 : run).arguments.constLast();
+    }
+    void finish(int exitStatus, qsizetype run = -1) {
+        Run& target = runs[run < 0 ? runs.size() - 1 : run];
+        target.finished = true;
+        target.completion(exitStatus);
+    }
+
+    bool launchSucceeds = true;
+    QList<Run> runs;
+    int terminateAllCalls = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "FakeCaptureTool.h"
+#include "FakeClock.h"
+#include "FakeFolderBookmarks.h"
+#include "FakeKeyMonitors.h"
+#include "FakeLoginItemService.h"
+#include "FakePanelWindowHints.h"
+#include "FakePreferences.h"
+#include "FakeProcessEnvironment.h"
+#include "FakeScreenCaptureAccess.h"
+#include "FakeScreens.h"
+#include "FakeTemporaryDirectory.h"
+#include "ManualScheduler.h"
+#include "platform/Platform.h"
+#include "services/CaptureService.h"
+
+// Every platform double, and the bundles the program's objects are built from.
+struct FakePlatform {
+    FakePreferences preferences;
+    FakeFolderBookmarks folderBookmarks;
+    FakeLoginItemService loginItems;
+    FakeCaptureTool captureTool;
+    FakeScreenCaptureAccess screenCaptureAccess;
+    FakeKeyMonitors keyMonitors;
+    FakeScreens screens;
+    FakePanelWindowHints panelWindowHints;
+    FakeProcessEnvironment environment;
+    FakeTemporaryDirectory temporaryDirectory;
+    FakeClock clock;
+    ManualScheduler scheduler;
+
+    Platform platform() {
+        return Platform{preferences, folderBookmarks, loginItems,        captureTool,
+                        screenCaptureAccess, keyMonitors, screens,      panelWindowHints,
+                        environment,         temporaryDirectory, clock, scheduler};
+    }
+    CaptureService::Facilities captureFacilities() {
+        return CaptureService::Facilities{captureTool,      screenCaptureAccess, keyMonitors,
+                                          screens,          panelWindowHints,    environment,
+                                          temporaryDirectory, clock,             scheduler};
+    }
+};

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "app/FloatingPanel.h"
+#include "doubles/CaptureServiceHarness.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+QList<FloatingPanel*> visiblePanels() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<FloatingPanel*> panels;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* panel = qobject_cast<FloatingPanel*>(widget);
+        if (panel && panel->isVisible()) {
+            panels.append(panel);
+        }
+    }
+    return panels;
+}
+
+void writePng(const QString& path, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(path, "PNG"));
+}
+
+class CaptureSessionTest : public ::testing::Test {
+protected:
+    ~CaptureSessionTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    CaptureState::Kind state() const { return h.service.state().kind(); }
+    // Chooses a mode and lets the start delay pass, so the tool runs.
+    void captureWith(CaptureMode mode) {
+        h.service.selectMode(mode);
+        h.fakes.scheduler.advance(CaptureService::toolStartDelay);
+        ASSERT_FALSE(h.fakes.captureTool.runs.isEmpty());
+    }
+    // The tool ends; its completion is delivered through the main queue.
+    void finishTool(int status) {
+        h.fakes.captureTool.finish(status);
+        h.fakes.scheduler.runPending();
+    }
+
+    CaptureServiceHarness h;
+};
+
+TEST_F(CaptureSessionTest, StartCaptureIsRefusedBeforeOnboarding) {
+    h.settings.setHasCompletedOnboarding(false);
+    h.service.startCapture();
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_TRUE(visiblePanels().isEmpty());
+    EXPECT_TRUE(h.fakes.keyMonitors.local.isEmpty());
+}
+
+TEST_F(CaptureSessionTest, AMenuModeRunsEvenBeforeOnboarding) {
+    h.settings.setHasCompletedOnboarding(false);
+    captureWith(CaptureMode::fullScreen);
+    EXPECT_EQ(h.fakes.captureTool.runs.size(), 1);
+}
+
+TEST_F(CaptureSessionTest, StartCaptureShowsOneToolbarWithAreaSelected) {
+    h.service.selectMode(CaptureMode::window);  // an earlier choice is forgotten
+    h.service.startCapture();
+    h.service.startCapture();
+
+    EXPECT_EQ(state(), CaptureState::Kind::toolbar);
+    EXPECT_EQ(h.service.selectedMode(), CaptureMode::area);
+    const auto panels = visiblePanels();
+    ASSERT_EQ(panels.size(), 1);
+    EXPECT_EQ(panels.first(), h.service.toolbarWindow());
+    EXPECT_EQ(panels.first()->windowTitle(), QStringLiteral("Clipwren Capture"));
+    EXPECT_EQ(panels.first()->level(), FloatingPanel::statusLevel);
+    EXPECT_EQ(panels.first()->style(), FloatingPanel::Style::nonActivating);
+    EXPECT_TRUE(h.fakes.panelWindowHints.preparedPanels.contains(panels.first()));
+    EXPECT_EQ(h.fakes.keyMonitors.local.size(), 1);
+    EXPECT_EQ(h.fakes.keyMonitors.global.size(), 1);
+}
+
+TEST_F(CaptureSessionTest, ToolbarIsCentredBelowTheTopOfTheWorkAreaOfTheMainScreen) {
+    h.fakes.screens.all = {
+        {QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)},
+        {QRect(1920, 0, 2560, 1440), QRect(1920, 0, 2560, 1400)},
+    };
+    h.fakes.screens.pointer = QPoint(3000, 700);
+
+    h.service.startCapture();
+
+    ASSERT_TRUE(h.service.toolbarWindow());
+    EXPECT_EQ(h.service.toolbarWindow()->geometry(), QRect(1920 + 1280 - 220, 18, 440, 70));
+
+    h.fakes.screens.pointer = QPoint(10, 10);
+    h.service.startCapture();
+    EXPECT_EQ(h.service.toolbarWindow()->geometry(), QRect(960 - 220, 32 + 18, 440, 70));
+}
+
+TEST_F(CaptureSessionTest, WithoutAScreenNoToolbarAppearsButTheStateIsToolbar) {
+    h.fakes.screens.all.clear();
+    h.service.startCapture();
+    EXPECT_EQ(state(), CaptureState::Kind::toolbar);
+    EXPECT_TRUE(visiblePanels().isEmpty());
+}
+
+TEST_F(CaptureSessionTest, TheTestGateStopsBeforeTheToolbar) {
+    h.fakes.environment.variables.insert(QStringLiteral("XCTestConfigurationFilePath"));
+    h.service.startCapture();
+    EXPECT_EQ(state(), CaptureState::Kind::toolbar);
+    EXPECT_TRUE(visiblePanels().isEmpty());
+    EXPECT_TRUE(h.fakes.keyMonitors.local.isEmpty());
+}
+
+TEST_F(CaptureSessionTest, EscapeInOurWindowsIsConsumedAndCancels) {
+    h.service.startCapture();
+    EXPECT_FALSE(h.fakes.keyMonitors.pressLocal(KeyMonitors::otherKeyCode)) << "other keys pass";
+    EXPECT_EQ(state(), CaptureState::Kind::toolbar);
+
+    EXPECT_TRUE(h.fakes.keyMonitors.pressLocal(KeyMonitors::escapeKeyCode));
+
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_TRUE(visiblePanels().isEmpty());
+    EXPECT_TRUE(h.fakes.keyMonitors.local.isEmpty());
+    EXPECT_TRUE(h.fakes.keyMonitors.global.isEmpty());
+}
+
+TEST_F(CaptureSessionTest, EscapeInAnotherApplicationCancels) {
+    h.service.startCapture();
+    h.fakes.keyMonitors.pressGlobal(KeyMonitors::otherKeyCode);
+    EXPECT_EQ(state(), CaptureState::Kind::toolbar);
+
+    h.fakes.keyMonitors.pressGlobal(KeyMonitors::escapeKeyCode);
+
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_TRUE(visiblePanels().isEmpty());
+    EXPECT_TRUE(h.fakes.keyMonitors.global.isEmpty());
+}
+
+TEST_F(CaptureSessionTest, WithoutAGlobalMonitorEscapeStillWorksInOurWindows) {
+    h.fakes.keyMonitors.globalAvailable = false;
+    h.service.startCapture();
+    EXPECT_TRUE(h.fakes.keyMonitors.pressLocal(KeyMonitors::escapeKeyCode));
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+}
+
+TEST_F(CaptureSessionTest, RunsTheToolWithTheModesArguments) {
+    struct Case {
+        CaptureMode mode;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {CaptureMode::area, {"-s", "-t", "0", "-o", "-q", "-u", "-f", "png"}},
+        {CaptureMode::window, {"-s", "-t", "9999999", "-o", "-q", "-u", "-f", "png"}},
+        {CaptureMode::fullScreen, {"-q", "-u", "-f", "png"}},
+    };
+    const QString directory = *h.fakes.temporaryDirectory.path();
+    const QRegularExpression fileName(
+        QStringLiteral("^Clipwren-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$"));
+    for (const Case& c : cases) {
+        captureWith(c.mode);
+        const QStringList arguments = h.fakes.captureTool.runs.last().arguments;
+        EXPECT_EQ(arguments.mid(0, arguments.size() - 1), c.arguments);
+        const QFileInfo output(arguments.last());
+        EXPECT_EQ(output.absolutePath(), directory);
+        EXPECT_TRUE(fileName.match(output.fileName()).hasMatch()) << output.fileName().toStdString();
+        EXPECT_EQ(state(), CaptureState::Kind::capturing);
+        EXPECT_EQ(h.service.state().capturingMode(), c.mode);
+        EXPECT_EQ(h.service.selectedMode(), c.mode);
+    }
+    EXPECT_NE(h.fakes.captureTool.outputPath(0), h.fakes.captureTool.outputPath(1));
+}
+
+TEST_F(CaptureSessionTest, ChoosingAModeRemovesTheToolbarAndStartsTheToolAfterTheDelay) {
+    h.service.startCapture();
+    h.service.selectMode(CaptureMode::fullScreen);
+
+    EXPECT_TRUE(visiblePanels().isEmpty()) << "gone before the tool starts";
+    EXPECT_TRUE(h.fakes.keyMonitors.local.isEmpty());
+    EXPECT_TRUE(h.fakes.keyMonitors.global.isEmpty());
+    h.fakes.scheduler.advance(milliseconds(149));
+    EXPECT_TRUE(h.fakes.captureTool.runs.isEmpty());
+    h.fakes.scheduler.advance(milliseconds(1));
+    EXPECT_EQ(h.fakes.captureTool.runs.size(), 1);
+}
+
+TEST_F(CaptureSessionTest, RefusedAccessEndsTheSessionWithoutARun) {
+    h.fakes.screenCaptureAccess.preflightAnswer = false;
+    h.fakes.screenCaptureAccess.requestAnswer = false;
+    h.service.selectMode(CaptureMode::area);
+    h.fakes.scheduler.advance(milliseconds(1000));
+    EXPECT_EQ(h.fakes.screenCaptureAccess.requestCalls, 1);
+    EXPECT_TRUE(h.fakes.captureTool.runs.isEmpty());
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+}
+
+TEST_F(CaptureSessionTest, AToolThatCannotStartEndsTheSession) {
+    h.fakes.captureTool.launchSucceeds = false;
+    h.service.selectMode(CaptureMode::area);
+    h.fakes.scheduler.advance(CaptureService::toolStartDelay);
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_TRUE(h.fakes.temporaryDirectory.files().isEmpty());
+}
+
+TEST_F(CaptureSessionTest, WithoutAPrivateDirectoryNothingRuns) {
+    h.fakes.temporaryDirectory.available = false;
+    h.service.selectMode(CaptureMode::area);
+    h.fakes.scheduler.advance(milliseconds(1000));
+    EXPECT_TRUE(h.fakes.captureTool.runs.isEmpty());
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+}
+
+struct FailedRunCase {
+    const char* name;
+    CaptureMode mode;
+    int exitStatus;
+    QByteArray fileContents;  // written as is; empty means no file
+    QSize pngSize;            // when valid, a PNG of this size is written instead
+};
+
+class CaptureSessionFailureTest : public CaptureSessionTest,
+                                  public ::testing::WithParamInterface<FailedRunCase> {};
+
+TEST_P(CaptureSessionFailureTest, EndsIdleAndLeavesNoFile) {
+    const FailedRunCase& c = GetParam();
+    captureWith(c.mode);
+    const QString output = h.fakes.captureTool.outputPath();
+    if (c.pngSize.isValid()) {
+        writePng(output, c.pngSize);
+    } else if (!c.fileContents.isNull()) {
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.fileContents);
+    }
+
+    finishTool(c.exitStatus);
+
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_FALSE(h.service.currentResult().has_value());
+    EXPECT_TRUE(h.fakes.temporaryDirectory.files().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, CaptureSessionFailureTest,
+    ::testing::Values(
+        FailedRunCase{"cancelled", CaptureMode::area, 1, QByteArray(), QSize()},
+        FailedRunCase{"killed", CaptureMode::window, 137, QByteArray(), QSize()},
+        FailedRunCase{"nonZeroWithAFile", CaptureMode::fullScreen, 2, QByteArray(), QSize(40, 30)},
+        FailedRunCase{"noFile", CaptureMode::fullScreen, 0, QByteArray(), QSize()},
+        FailedRunCase{"emptyFile", CaptureMode::fullScreen, 0, QByteArray(""), QSize()},
+        FailedRunCase{"notAnImage", CaptureMode::window, 0, QByteArray("garbage"), QSize()},
+        FailedRunCase{"clickWithoutDrag", CaptureMode::area, 0, QByteArray(), QSize(1, 1)},
+        FailedRunCase{"twoByTwoArea", CaptureMode::area, 0, QByteArray(), QSize(2, 2)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CaptureSessionTest, ASuccessfulRunEndsIdleAndRemovesTheFile) {
+    captureWith(CaptureMode::window);
+    writePng(h.fakes.captureTool.outputPath(), QSize(2, 2));  // tiny windows are real windows
+
+    bool sawCapturingUntilTheQueueRan = false;
+    h.fakes.captureTool.finish(0);
+    sawCapturingUntilTheQueueRan = state() == CaptureState::Kind::capturing;
+    h.fakes.scheduler.runPending();
+
+    EXPECT_TRUE(sawCapturingUntilTheQueueRan) << "completion goes through the main queue";
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_TRUE(h.fakes.temporaryDirectory.files().isEmpty());
+}
+
+TEST_F(CaptureSessionTest, AnEarlierRunEndingLaterStillEndsIdleAndKeepsTheNewToolbar) {
+    captureWith(CaptureMode::area);
+    h.service.startCapture();
+
+    finishTool(1);
+
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_EQ(visiblePanels().size(), 1);
+}
+
+TEST_F(CaptureSessionTest, QuittingWhileTheToolRunsEndsItAndRemovesItsFile) {
+    auto fakes = std::make_unique<FakePlatform>();
+    SettingsStore settings(fakes->preferences, fakes->folderBookmarks, fakes->loginItems,
+                           fakes->clock);
+    auto service = std::make_unique<CaptureService>(settings, fakes->captureFacilities());
+    service->selectMode(CaptureMode::area);
+    fakes->scheduler.advance(CaptureService::toolStartDelay);
+    writePng(fakes->captureTool.outputPath(), QSize(10, 10));  // what the tool wrote so far
+
+    service.reset();
+
+    EXPECT_EQ(fakes->captureTool.terminateAllCalls, 1);
+    EXPECT_TRUE(fakes->temporaryDirectory.files().isEmpty());
+    fakes->captureTool.finish(0);  // a late completion finds nothing to do
+    fakes->scheduler.runPending();
+}
+
+}  // namespace
