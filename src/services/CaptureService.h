@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "app/FloatingPanel.h"
 #include "models/CaptureMode.h"
 #include "models/CaptureResult.h"
 #include "models/CaptureState.h"
@@ -13,7 +14,6 @@
 #include "platform/KeyMonitors.h"
 
 class CaptureTool;
-class FloatingPanel;
 class PanelWindowHints;
 class ProcessEnvironment;
 class Scheduler;

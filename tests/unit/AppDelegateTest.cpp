@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "app/AppDelegate.h"
 #include "doubles/FakePlatform.h"
 #include "services/SettingsStore.h"

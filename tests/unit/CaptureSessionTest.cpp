@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedRunCase{"notAnImage", CaptureMode::window, 0, QByteArray("garbage"), QSize()},
         FailedRunCase{"clickWithoutDrag", CaptureMode::area, 0, QByteArray(), QSize(1, 1)},
         FailedRunCase{"twoByTwoArea", CaptureMode::area, 0, QByteArray(), QSize(2, 2)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailedRunCase>& run) { return std::string(run.param.name); });
 
 TEST_F(CaptureSessionTest, ASuccessfulRunEndsIdleAndRemovesTheFile) {
     captureWith(CaptureMode::window);

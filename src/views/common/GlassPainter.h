@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPointF>
+#include <QRegion>
+
+class QPainter;
+
+// A soft shadow cast by a glass shape. The blur radius reaches as far as a CSS
+// box-shadow blur of the same radius (a Gaussian of half that deviation).
+struct GlassShadow {
+    QColor colour;
+    qreal blurRadius = 0;
+    QPointF offset;
+};
+
+// Draws the program's glass: a translucent fill with a light edge and soft
+// shadows outside the shape. Without a compositor the window cannot show
+// through, so the glass is drawn opaque, without shadows, and the caller clips
+// the window to windowRegion(). Keeps the last shadow image, which is costly.
+class GlassPainter {
+public:
+    explicit GlassPainter(bool translucent, QList<GlassShadow> shadows = {});
+
+    bool translucent() const { return translucent_; }
+
+    void paint(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
+
+    static QPainterPath capsule(const QRectF& rect);
+    static QPainterPath roundedRect(const QRectF& rect, qreal radius);
+    // The pixels inside a shape, for clipping a window to it.
+    static QRegion windowRegion(const QPainterPath& shape);
+
+    // The glass fill of the palette's theme, translucent or made opaque.
+    static QColor fillColour(const QPalette& palette, bool translucent);
+
+private:
+    void paintShadows(QPainter& painter, const QPainterPath& shape);
+    QImage renderShadows(const QPainterPath& shape, qreal devicePixelRatio, QPointF& origin) const;
+
+    bool translucent_;
+    QList<GlassShadow> shadows_;
+
+    QPainterPath cachedShape_;
+    qreal cachedPixelRatio_ = 0;
+    QImage cachedShadows_;
+    QPointF cachedOrigin_;
+};

@@ -1,0 +1,125 @@
+#include "views/common/SymbolImages.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <array>
+
+// The resources live in the static core library, whose registration the linker
+// drops unless someone refers to it. Referring to it here also keeps the
+// registration that runs at start-up, so every resource is there from then on.
+static void registerResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+struct SymbolSource {
+    const char* symbol;
+    // A freedesktop icon name, or nullptr when only our own icon will do.
+    const char* themeIcon;
+    // Our own icon in the resources, used when the theme has none.
+    const char* resource;
+};
+
+constexpr std::array<SymbolSource, 9> symbolTable{{
+    {"selection.pin.in.out", nullptr, ":/clipwren/symbols/selection.pin.in.out.svg"},
+    {"macwindow", nullptr, ":/clipwren/symbols/macwindow.svg"},
+    {"display", "video-display-symbolic", nullptr},
+    {"photo", "image-x-generic-symbolic", nullptr},
+    {"eye", "view-reveal-symbolic", nullptr},
+    {"square.and.arrow.down", "document-save-symbolic", nullptr},
+    {"pencil", "document-edit-symbolic", nullptr},
+    {"trash", "user-trash-symbolic", nullptr},
+    {"xmark", "window-close-symbolic", nullptr},
+}};
+
+const SymbolSource* findSource(const QString& symbol) {
+    for (const SymbolSource& source : symbolTable) {
+        if (symbol == QLatin1String(source.symbol)) {
+            return &source;
+        }
+    }
+    return nullptr;
+}
+
+// Themes other than Adwaita often lack symbolic icons, and Qt's own fallback,
+// hicolor, holds none at all: Adwaita fills the gaps. Without a desktop theme
+// (a bare window manager) Qt knows neither a theme nor where themes live.
+void useAdwaitaAsFallback() {
+    static const bool done = [] {
+        QStringList searchPaths = QIcon::themeSearchPaths();
+        const QStringList installed =
+            QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                      QStandardPaths::LocateDirectory);
+        for (const QString& path : installed) {
+            if (!searchPaths.contains(path)) {
+                searchPaths.append(path);
+            }
+        }
+        QIcon::setThemeSearchPaths(searchPaths);
+
+        const QString fallback = QIcon::fallbackThemeName();
+        if (fallback.isEmpty() || fallback == QLatin1String("hicolor")) {
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        }
+        if (QIcon::themeName().isEmpty()) {
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+// Draws the symbol's shapes, in whatever colour its source uses, into pixels.
+QImage renderShape(const SymbolSource& source, const QSize& pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (source.themeIcon) {
+        useAdwaitaAsFallback();
+        const QIcon icon = QIcon::fromTheme(QLatin1String(source.themeIcon));
+        if (!icon.isNull()) {
+            const QPixmap drawn = icon.pixmap(pixels, 1.0);
+            painter.drawPixmap(QRect(QPoint(0, 0), pixels), drawn);
+            return image;
+        }
+    }
+    if (source.resource) {
+        static const bool registered = (registerResources(), true);
+        (void)registered;
+        QSvgRenderer renderer(QLatin1String(source.resource));
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    }
+    return image;
+}
+
+}  // namespace
+
+bool SymbolImages::contains(const QString& symbol) {
+    return findSource(symbol) != nullptr;
+}
+
+QPixmap SymbolImages::pixmap(const QString& symbol, int size, const QColor& colour,
+                             qreal devicePixelRatio) {
+    const SymbolSource* source = findSource(symbol);
+    if (!source || size <= 0) {
+        return {};
+    }
+    const int edge = qRound(size * devicePixelRatio);
+    QImage image = renderShape(*source, QSize(edge, edge));
+
+    // Keep each pixel's coverage and replace its colour: the layers keep their
+    // graded opacities, all in the one colour.
+    QPainter tint(&image);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(image.rect(), colour);
+    tint.end();
+
+    QPixmap result = QPixmap::fromImage(std::move(image));
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
