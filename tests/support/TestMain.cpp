@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     }
     qunsetenv("XCTestConfigurationFilePath");
 
+    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -7,13 +7,6 @@
 #include <QSvgRenderer>
 #include <array>
 
-// The resources live in the static core library, whose registration the linker
-// drops unless someone refers to it. Referring to it here also keeps the
-// registration that runs at start-up, so every resource is there from then on.
-static void registerResources() {
-    Q_INIT_RESOURCE(resources);
-}
-
 namespace {
 
 struct SymbolSource {
@@ -89,8 +82,6 @@ QImage renderShape(const SymbolSource& source, const QSize& pixels) {
         }
     }
     if (source.resource) {
-        static const bool registered = (registerResources(), true);
-        (void)registered;
         QSvgRenderer renderer(QLatin1String(source.resource));
         renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
     }

@@ -1,0 +1,47 @@
+#include "platform/linux/LinuxPlatform.h"
+
+#include "platform/linux/LocalSocketReopenChannel.h"
+#include "platform/linux/MaimCaptureTool.h"
+#include "platform/linux/PathFolderBookmarks.h"
+#include "platform/linux/PrivateTemporaryDirectory.h"
+#include "platform/linux/QSettingsPreferences.h"
+#include "platform/linux/QtScheduler.h"
+#include "platform/linux/QtScreens.h"
+#include "platform/linux/SystemClock.h"
+#include "platform/linux/SystemProcessEnvironment.h"
+#include "platform/linux/X11KeyMonitors.h"
+#include "platform/linux/X11PanelWindowHints.h"
+#include "platform/linux/X11ScreenCaptureAccess.h"
+#include "platform/linux/XdgAutostartLoginItem.h"
+
+LinuxPlatform::LinuxPlatform()
+    : preferences_(std::make_unique<QSettingsPreferences>()),
+      folderBookmarks_(std::make_unique<PathFolderBookmarks>()),
+      loginItems_(std::make_unique<XdgAutostartLoginItem>()),
+      captureTool_(std::make_unique<MaimCaptureTool>()),
+      screenCaptureAccess_(std::make_unique<X11ScreenCaptureAccess>()),
+      keyMonitors_(std::make_unique<X11KeyMonitors>()),
+      screens_(std::make_unique<QtScreens>()),
+      panelWindowHints_(std::make_unique<X11PanelWindowHints>()),
+      environment_(std::make_unique<SystemProcessEnvironment>()),
+      temporaryDirectory_(std::make_unique<PrivateTemporaryDirectory>()),
+      clock_(std::make_unique<SystemClock>()),
+      scheduler_(std::make_unique<QtScheduler>()),
+      reopenChannel_(std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_)) {}
+
+// Members go in reverse order: the reopen channel before the directory it lives in.
+LinuxPlatform::~LinuxPlatform() = default;
+
+Platform LinuxPlatform::platform() {
+    return Platform{*preferences_,         *folderBookmarks_,    *loginItems_, *captureTool_,
+                    *screenCaptureAccess_, *keyMonitors_,        *screens_,    *panelWindowHints_,
+                    *environment_,         *temporaryDirectory_, *clock_,      *scheduler_};
+}
+
+ReopenChannel& LinuxPlatform::reopenChannel() {
+    return *reopenChannel_;
+}
+
+void LinuxPlatform::removeLeftoverCaptureFiles() {
+    temporaryDirectory_->removeLeftoverCaptures();
+}

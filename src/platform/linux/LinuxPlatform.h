@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Platform.h"
+
+class LocalSocketReopenChannel;
+class ReopenChannel;
+class MaimCaptureTool;
+class PathFolderBookmarks;
+class PrivateTemporaryDirectory;
+class QSettingsPreferences;
+class QtScheduler;
+class QtScreens;
+class SystemClock;
+class SystemProcessEnvironment;
+class X11KeyMonitors;
+class X11PanelWindowHints;
+class X11ScreenCaptureAccess;
+class XdgAutostartLoginItem;
+
+// The real platform facilities of a Linux (X11) desktop, one of each, created
+// together by the composition root and alive as long as the application.
+// Needs a QApplication.
+class LinuxPlatform {
+public:
+    LinuxPlatform();
+    ~LinuxPlatform();
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    Platform platform();
+
+    ReopenChannel& reopenChannel();
+    // Removes capture files an earlier, crashed run left in the private directory.
+    // Only for the running instance: another instance's captures may be in flight.
+    void removeLeftoverCaptureFiles();
+
+private:
+    std::unique_ptr<QSettingsPreferences> preferences_;
+    std::unique_ptr<PathFolderBookmarks> folderBookmarks_;
+    std::unique_ptr<XdgAutostartLoginItem> loginItems_;
+    std::unique_ptr<MaimCaptureTool> captureTool_;
+    std::unique_ptr<X11ScreenCaptureAccess> screenCaptureAccess_;
+    std::unique_ptr<X11KeyMonitors> keyMonitors_;
+    std::unique_ptr<QtScreens> screens_;
+    std::unique_ptr<X11PanelWindowHints> panelWindowHints_;
+    std::unique_ptr<SystemProcessEnvironment> environment_;
+    std::unique_ptr<PrivateTemporaryDirectory> temporaryDirectory_;
+    std::unique_ptr<SystemClock> clock_;
+    std::unique_ptr<QtScheduler> scheduler_;
+    std::unique_ptr<LocalSocketReopenChannel> reopenChannel_;
+};

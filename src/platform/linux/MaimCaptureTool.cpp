@@ -1,0 +1,97 @@
+#include "platform/linux/MaimCaptureTool.h"
+
+#include <sys/prctl.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <csignal>
+
+namespace {
+
+// Generous: a killed process is reaped in milliseconds.
+constexpr int reapTimeoutMs = 5000;
+
+}  // namespace
+
+MaimCaptureTool::MaimCaptureTool(QString program, QObject* parent)
+    : QObject(parent), program_(std::move(program)) {}
+
+MaimCaptureTool::~MaimCaptureTool() {
+    terminateAll();
+}
+
+bool MaimCaptureTool::launch(const QStringList& arguments, Completion completion) {
+    const QString executable = QStandardPaths::findExecutable(program_);
+    if (executable.isEmpty()) {
+        return false;
+    }
+
+    auto* process = new QProcess(this);
+    process->setProgram(executable);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    // The tool's complaints go to our stderr (the session log), not into a pipe nobody reads.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // If we die, a selection left on screen would hold the pointer for nobody.
+    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+
+    runs_.push_back(Run{process, std::move(completion)});
+    Run* run = &runs_.back();
+
+    connect(process, &QProcess::finished, this,
+            [this, run](int exitCode, QProcess::ExitStatus exitStatus) {
+                finish(run, exitStatus == QProcess::NormalExit ? exitCode : abnormalExitStatus);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, run](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) {
+            return;  // crashes and the like end in finished()
+        }
+        if (run->starting) {
+            run->failedToStart = true;
+        } else {
+            finish(run, abnormalExitStatus);
+        }
+    });
+
+    process->start();
+    run->starting = false;
+    if (run->failedToStart) {
+        process->disconnect(this);
+        process->deleteLater();
+        runs_.remove_if([run](const Run& r) { return &r == run; });
+        return false;
+    }
+    return true;
+}
+
+void MaimCaptureTool::finish(Run* run, int status) {
+    // Take the run out first: the completion may launch again or stop everything,
+    // and a process may report both an error and its end.
+    const auto found =
+        std::find_if(runs_.begin(), runs_.end(), [run](const Run& r) { return &r == run; });
+    if (found == runs_.end()) {
+        return;
+    }
+    QProcess* process = found->process;
+    Completion completion = std::move(found->completion);
+    runs_.erase(found);
+    process->disconnect(this);
+    process->deleteLater();
+    if (completion) {
+        completion(status);
+    }
+}
+
+void MaimCaptureTool::terminateAll() {
+    std::list<Run> running;
+    running.swap(runs_);
+    for (Run& run : running) {
+        run.process->disconnect(this);
+        if (run.process->state() != QProcess::NotRunning) {
+            run.process->kill();
+            run.process->waitForFinished(reapTimeoutMs);
+        }
+        delete run.process;
+    }
+}

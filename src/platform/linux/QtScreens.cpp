@@ -1,0 +1,37 @@
+#include "platform/linux/QtScreens.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+ScreenGeometry geometryOf(const QScreen& screen) {
+    return ScreenGeometry{screen.geometry(), screen.availableGeometry()};
+}
+
+}  // namespace
+
+std::optional<ScreenGeometry> QtScreens::mainScreen() const {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return std::nullopt;
+    }
+    return geometryOf(*screen);
+}
+
+QList<ScreenGeometry> QtScreens::screens() const {
+    QList<ScreenGeometry> result;
+    const auto all = QGuiApplication::screens();
+    for (const QScreen* screen : all) {
+        result.append(geometryOf(*screen));
+    }
+    return result;
+}
+
+QPoint QtScreens::pointerLocation() const {
+    return QCursor::pos();
+}
