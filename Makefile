@@ -1,0 +1,49 @@
+# Developer commands. `make run` and `make test` install what is missing first,
+# so both work on a fresh clone.
+MAKEFLAGS += --no-print-directory
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Per-test limit in seconds; the end-to-end tests start a whole X desktop each.
+TEST_TIMEOUT ?= 180
+
+APP := $(BUILD_DIR)/src/clipwren
+BENCH := $(BUILD_DIR)/bench/clipwren_bench
+
+.PHONY: all deps configure build run test format bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# On a desktop session Clipwren joins it; without one it runs on a private
+# virtual desktop (Xvfb, openbox, a tray host) until Ctrl-C.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target clipwren
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  echo "Starting Clipwren on your desktop (Super+Shift+S captures; Ctrl-C quits)."; \
+	  exec $(APP); \
+	else \
+	  echo "No display found: starting Clipwren on a private virtual desktop."; \
+	  exec scripts/virtual-desktop -- $(APP); \
+	fi
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j2 --timeout $(TEST_TIMEOUT)
+
+format:
+	@find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r clang-format -i
+
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@if [ -x $(BENCH) ]; then $(BENCH); else echo "No benchmarks are built yet."; fi
+
+clean:
+	@rm -rf $(BUILD_DIR)

@@ -1,0 +1,74 @@
+#include "CaptureToolRecorder.h"
+
+#include <QFile>
+#include <QMap>
+
+namespace {
+
+// The real maim runs as a child so its end can be logged. A TERM to the
+// recorder is passed on, and the child dies with the recorder if that is
+// killed outright, so ending the recorder ends maim exactly as ending maim would.
+const char* const recorderScript = R"(#!/bin/bash
+log='%1'
+%2
+trap 'kill -TERM "$child" 2>/dev/null; wait "$child"; status=$?; printf "exit %s %s\n" "$child" "$status" >>"$log"; exit 143' TERM INT HUP
+# The start is logged only once the parent-death signal is armed, so a test
+# that acts on the log never races it.
+/usr/bin/setpriv --pdeathsig KILL -- /bin/bash -c \
+  'printf "start %s" "$$" >>"$0"; printf " %q" "$@" >>"$0"; printf "\n" >>"$0"; exec /usr/bin/maim "$@"' \
+  "$log" "$@" &
+child=$!
+wait "$child"
+status=$?
+printf 'exit %s %s\n' "$child" "$status" >>"$log"
+exit "$status"
+)";
+
+}  // namespace
+
+CaptureToolRecorder::CaptureToolRecorder(const QString& binDirectory, const QString& logPath)
+    : scriptPath_(binDirectory + QStringLiteral("/maim")), logPath_(logPath) {
+    installed_ = writeScript(QString());
+}
+
+bool CaptureToolRecorder::createOutputFileAtStart() {
+    // The output path is the last argument.
+    return writeScript(QStringLiteral(": >\"${@: -1}\""));
+}
+
+bool CaptureToolRecorder::writeScript(const QString& beforeRun) {
+    QFile script(scriptPath_);
+    return script.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           script.write(QString::fromLatin1(recorderScript).arg(logPath_, beforeRun).toUtf8()) >
+               0 &&
+           script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ExeOwner);
+}
+
+QList<CaptureToolRecorder::Run> CaptureToolRecorder::runs() const {
+    QList<Run> runs;
+    QMap<pid_t, qsizetype> indexByPid;
+    for (const QString& line : logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() < 2) {
+            continue;
+        }
+        const auto pid = static_cast<pid_t>(words[1].toInt());
+        if (words[0] == QLatin1String("start")) {
+            indexByPid.insert(pid, runs.size());
+            runs.append(Run{pid, words.mid(2), std::nullopt});
+        } else if (words[0] == QLatin1String("exit") && words.size() == 3 &&
+                   indexByPid.contains(pid)) {
+            runs[indexByPid.value(pid)].exitStatus = words[2].toInt();
+        }
+    }
+    return runs;
+}
+
+QString CaptureToolRecorder::logText() const {
+    QFile file(logPath_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromLocal8Bit(file.readAll());
+}

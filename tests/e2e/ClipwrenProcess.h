@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <optional>
+
+class TestHome;
+class VirtualDesktop;
+
+// The real clipwren binary running on a virtual desktop with a test home:
+// started on the xcb platform with the desktop's display and session bus, its
+// output kept in a log, and ended (SIGTERM, then SIGKILL) when the test is done.
+class ClipwrenProcess {
+public:
+    ClipwrenProcess(const VirtualDesktop& desktop, const TestHome& home);
+    ~ClipwrenProcess();
+    ClipwrenProcess(const ClipwrenProcess&) = delete;
+    ClipwrenProcess& operator=(const ClipwrenProcess&) = delete;
+
+    // Starts the first instance and waits until it accepts reopen requests.
+    bool start(QString* error);
+    bool isRunning();
+    // Launches the binary once more, as a user would; its exit code, or none if it does not end.
+    std::optional<int> launchAgain();
+    // Sends SIGTERM and waits for the process to end; true when it ended by itself.
+    bool terminate();
+    std::optional<int> exitCode() const;
+    QString log() const;
+    // "running", "exited with code N" or "crashed", for failure messages.
+    QString describeState();
+
+private:
+    QProcessEnvironment environment() const;
+    // True once a Unix socket exists in the runtime directory (the reopen channel).
+    bool isListening() const;
+
+    const VirtualDesktop& desktop_;
+    const TestHome& home_;
+    QProcess process_;
+    QString logPath_;
+};

@@ -1,0 +1,138 @@
+#include "DesktopDriver.h"
+
+#include <QRegularExpression>
+
+#include "Polling.h"
+#include "VirtualDesktop.h"
+
+namespace {
+
+const QString xdotool = QStringLiteral("xdotool");
+const QString xprop = QStringLiteral("xprop");
+
+std::optional<int> field(const QString& text, const QString& label) {
+    const QRegularExpression pattern(QRegularExpression::escape(label) +
+                                     QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(1).toInt();
+}
+
+}  // namespace
+
+QList<DesktopDriver::WindowId> DesktopDriver::visibleWindows(const QString& titlePattern) const {
+    const auto result =
+        desktop_.run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--name"), titlePattern});
+    QList<WindowId> windows;
+    for (const QString& line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const WindowId window = line.trimmed().toULong(&ok);
+        if (ok) {
+            windows.append(window);
+        }
+    }
+    return windows;
+}
+
+std::optional<DesktopDriver::WindowId> DesktopDriver::visibleWindow(
+    const QString& titlePattern) const {
+    const QList<WindowId> windows = visibleWindows(titlePattern);
+    if (windows.size() != 1) {
+        return std::nullopt;
+    }
+    return windows.first();
+}
+
+std::optional<QRect> DesktopDriver::geometry(WindowId window) const {
+    const auto result =
+        desktop_.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    const auto x = field(result.output, QStringLiteral("Absolute upper-left X"));
+    const auto y = field(result.output, QStringLiteral("Absolute upper-left Y"));
+    const auto width = field(result.output, QStringLiteral("Width"));
+    const auto height = field(result.output, QStringLiteral("Height"));
+    if (result.exitCode != 0 || !x || !y || !width || !height) {
+        return std::nullopt;
+    }
+    return QRect(*x, *y, *width, *height);
+}
+
+QString DesktopDriver::properties(WindowId window, const QStringList& names) const {
+    return desktop_.run(xprop, QStringList{QStringLiteral("-id"), QString::number(window)} + names)
+        .output;
+}
+
+QRect DesktopDriver::workArea() const {
+    const QString output =
+        desktop_.run(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}).output;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"))
+            .match(output);
+    if (!match.hasMatch()) {
+        return {};
+    }
+    return QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                 match.captured(4).toInt());
+}
+
+std::optional<DesktopDriver::WindowId> DesktopDriver::activeWindow() const {
+    const QList<WindowId> windows = windowIds(
+        desktop_.run(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
+            .output);
+    if (windows.isEmpty() || windows.first() == 0) {
+        return std::nullopt;
+    }
+    return windows.first();
+}
+
+QList<DesktopDriver::WindowId> DesktopDriver::stackingOrder() const {
+    return windowIds(
+        desktop_.run(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")})
+            .output);
+}
+
+void DesktopDriver::activate(WindowId window) const {
+    desktop_.run(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                           QString::number(window)});
+}
+
+void DesktopDriver::movePointer(QPoint position) const {
+    desktop_.run(xdotool, {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                           QString::number(position.x()), QString::number(position.y())});
+}
+
+void DesktopDriver::pressButton() const {
+    desktop_.run(xdotool, {QStringLiteral("mousedown"), QStringLiteral("1")});
+}
+
+void DesktopDriver::releaseButton() const {
+    desktop_.run(xdotool, {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void DesktopDriver::click(QPoint position) const {
+    movePointer(position);
+    pressButton();
+    // Long enough for a reader that polls the pointer to see the button down.
+    e2e::pollPause();
+    releaseButton();
+}
+
+void DesktopDriver::pressKey(const QString& key) const {
+    desktop_.run(xdotool, {QStringLiteral("key"), key});
+}
+
+QList<DesktopDriver::WindowId> DesktopDriver::windowIds(const QString& xpropOutput) {
+    QList<WindowId> windows;
+    const qsizetype start = xpropOutput.indexOf(QLatin1Char('#'));
+    if (start < 0) {
+        return windows;
+    }
+    const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    auto matches = id.globalMatch(xpropOutput.mid(start));
+    while (matches.hasNext()) {
+        windows.append(matches.next().captured(0).toULong(nullptr, 16));
+    }
+    return windows;
+}

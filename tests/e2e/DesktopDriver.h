@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <optional>
+
+class VirtualDesktop;
+
+// Looks at and drives a virtual desktop the way a user and the window manager
+// see it: window lists, geometry and properties through xprop, xwininfo and
+// xdotool, and pointer and keyboard input through xdotool (XTEST).
+class DesktopDriver {
+public:
+    using WindowId = unsigned long;
+
+    explicit DesktopDriver(const VirtualDesktop& desktop) : desktop_(desktop) {}
+
+    // The visible windows whose title matches the regular expression.
+    QList<WindowId> visibleWindows(const QString& titlePattern) const;
+    std::optional<WindowId> visibleWindow(const QString& titlePattern) const;
+    // The window's position and size on the root window.
+    std::optional<QRect> geometry(WindowId window) const;
+    // xprop's text for the properties of a window.
+    QString properties(WindowId window, const QStringList& names) const;
+
+    QRect workArea() const;
+    std::optional<WindowId> activeWindow() const;
+    // Managed windows from bottom to top.
+    QList<WindowId> stackingOrder() const;
+
+    void activate(WindowId window) const;
+    void movePointer(QPoint position) const;
+    void pressButton() const;
+    void releaseButton() const;
+    // A press and a release as separate events, which polling readers of the pointer also see.
+    void click(QPoint position) const;
+    void pressKey(const QString& key) const;
+
+private:
+    // The ids in xprop's "window id # 0x..., 0x..." answer.
+    static QList<WindowId> windowIds(const QString& xpropOutput);
+
+    const VirtualDesktop& desktop_;
+};

@@ -1,0 +1,113 @@
+#include "VirtualDesktop.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QFile>
+
+#include "Polling.h"
+#include "TestHome.h"
+
+using namespace std::chrono_literals;
+
+VirtualDesktop::VirtualDesktop(const TestHome& home) : home_(home) {}
+
+VirtualDesktop::~VirtualDesktop() {
+    stop();
+}
+
+bool VirtualDesktop::start(QString* error) {
+    const QString environmentFile = home_.logDirectory() + QStringLiteral("/desktop.env");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    home_.applyTo(environment);
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                             "SESSION_MANAGER", "XCTestConfigurationFilePath"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+
+    script_.setProcessEnvironment(environment);
+    script_.setProcessChannelMode(QProcess::MergedChannels);
+    script_.setStandardOutputFile(home_.logDirectory() + QStringLiteral("/desktop.log"));
+    // The script leads a new process group, which every client of the desktop joins.
+    script_.setChildProcessModifier([] { setpgid(0, 0); });
+    script_.start(QStringLiteral(CLIPWREN_VIRTUAL_DESKTOP),
+                  {QStringLiteral("--quiet"), QStringLiteral("--env-file"), environmentFile});
+    if (!script_.waitForStarted(5000)) {
+        *error = QStringLiteral("cannot start ") + QStringLiteral(CLIPWREN_VIRTUAL_DESKTOP);
+        return false;
+    }
+    processGroup_ = static_cast<pid_t>(script_.processId());
+
+    const bool ready = e2e::waitUntil(
+        [&] { return QFile::exists(environmentFile) || script_.state() == QProcess::NotRunning; },
+        60s);
+    QFile file(environmentFile);
+    if (!ready || !file.open(QIODevice::ReadOnly)) {
+        QFile log(home_.logDirectory() + QStringLiteral("/desktop.log"));
+        log.open(QIODevice::ReadOnly);
+        *error = QStringLiteral("the virtual desktop did not come up: ") +
+                 QString::fromLocal8Bit(log.readAll());
+        return false;
+    }
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype separator = line.indexOf('=');
+        if (separator > 0) {
+            environment.insert(QString::fromUtf8(line.left(separator)),
+                               QString::fromUtf8(line.mid(separator + 1)));
+        }
+    }
+    environment_ = environment;
+    return true;
+}
+
+void VirtualDesktop::stop() {
+    if (processGroup_ == 0) {
+        return;
+    }
+    if (script_.state() != QProcess::NotRunning) {
+        script_.terminate();
+        script_.waitForFinished(10000);
+    }
+    // Whatever the script did not stop (a client that ignored SIGTERM, a
+    // grandchild of the app) goes now.
+    kill(-processGroup_, SIGKILL);
+    script_.waitForFinished(2000);
+    processGroup_ = 0;
+}
+
+VirtualDesktop::ToolResult VirtualDesktop::run(const QString& program,
+                                               const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(environment_);
+    process.setStandardInputFile(QProcess::nullDevice());
+    adopt(process);
+    process.start(program, arguments);
+    ToolResult result;
+    if (!process.waitForFinished(15000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished(1000);
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return result;
+}
+
+std::unique_ptr<QProcess> VirtualDesktop::launch(const QString& program,
+                                                 const QStringList& arguments,
+                                                 const QProcessEnvironment& environment) const {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    adopt(*process);
+    process->start(program, arguments);
+    process->waitForStarted(5000);
+    return process;
+}
+
+void VirtualDesktop::adopt(QProcess& process) const {
+    const pid_t group = processGroup_;
+    process.setChildProcessModifier([group] { setpgid(0, group); });
+}
