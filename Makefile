@@ -10,7 +10,7 @@ TEST_TIMEOUT ?= 180
 APP := $(BUILD_DIR)/src/clipwren
 BENCH := $(BUILD_DIR)/bench/clipwren_bench
 
-.PHONY: all deps configure build run test format bench clean
+.PHONY: all deps configure build run test test-sanitized format bench clean
 
 all: build
 
@@ -37,6 +37,13 @@ run: configure
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2 --timeout $(TEST_TIMEOUT)
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer; CI runs it too.
+test-sanitized: deps
+	@cmake -S . -B $(BUILD_DIR)-sanitized -DCMAKE_BUILD_TYPE=Debug -DCLIPWREN_SANITIZE=ON \
+	  -DCLIPWREN_BUILD_BENCHMARKS=OFF
+	@cmake --build $(BUILD_DIR)-sanitized -j $(JOBS)
+	@cd $(BUILD_DIR)-sanitized && ctest --output-on-failure -j2 --timeout $(TEST_TIMEOUT)
 
 format:
 	@find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r clang-format -i

@@ -1,3 +1,5 @@
 #include "app/ClipwrenApp.h"
 
-int main(int argc, char** argv) { return ClipwrenApp::run(argc, argv); }
+int main(int argc, char** argv) {
+    return ClipwrenApp::run(argc, argv);
+}

@@ -29,7 +29,8 @@ int ClipwrenApp::run(int argc, char** argv) {
     TerminationSignals terminationSignals;
 
     AppDelegate delegate(linuxPlatform.platform());
-    QApplication::setQuitOnLastWindowClosed(delegate.applicationShouldTerminateAfterLastWindowClosed());
+    QApplication::setQuitOnLastWindowClosed(
+        delegate.applicationShouldTerminateAfterLastWindowClosed());
     delegate.applicationDidFinishLaunching();
     reopenChannel.setReopenHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
 

@@ -70,4 +70,6 @@ void FloatingPanel::makeKeyAndOrderFront() {
     }
 }
 
-void FloatingPanel::orderOut() { hide(); }
+void FloatingPanel::orderOut() {
+    hide();
+}

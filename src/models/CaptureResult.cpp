@@ -9,6 +9,5 @@ CaptureResult::CaptureResult(CapturedImagePointer capturedImage, std::optional<Q
       displayName_(name ? *name : defaultDisplayName(now)) {}
 
 QString CaptureResult::defaultDisplayName(const QDateTime& time) {
-    return QStringLiteral("Clipwren ") +
-           time.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+    return QStringLiteral("Clipwren ") + time.toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
 }

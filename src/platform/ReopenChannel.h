@@ -6,9 +6,9 @@
 class ReopenChannel {
 public:
     enum class Role {
-        primary,    // this process is the running instance and listens for requests
-        forwarded,  // another instance runs and has been sent a reopen request
-        unavailable // neither: run on without the channel
+        primary,     // this process is the running instance and listens for requests
+        forwarded,   // another instance runs and has been sent a reopen request
+        unavailable  // neither: run on without the channel
     };
 
     virtual ~ReopenChannel() = default;

@@ -22,8 +22,7 @@ const QString toolbarTitle = QStringLiteral("Clipwren Capture");
 
 }  // namespace
 
-CaptureService::CaptureService(SettingsStore& settingsStore, Facilities facilities,
-                               QObject* parent)
+CaptureService::CaptureService(SettingsStore& settingsStore, Facilities facilities, QObject* parent)
     : QObject(parent), settingsStore_(settingsStore), platform_(facilities) {}
 
 CaptureService::~CaptureService() {
@@ -85,8 +84,7 @@ void CaptureService::showToolbar() {
     hideToolbarImmediately();
 
     const QRect frame(screen->frame.x() + screen->frame.width() / 2 - toolbarWidth / 2,
-                      screen->visibleFrame.top() + toolbarTopMargin, toolbarWidth,
-                      toolbarHeight);
+                      screen->visibleFrame.top() + toolbarTopMargin, toolbarWidth, toolbarHeight);
     auto* panel = new FloatingPanel(frame, FloatingPanel::Style::nonActivating,
                                     platform_.panelWindowHints, toolbarTitle);
     panel->setLevel(FloatingPanel::statusLevel);
@@ -109,21 +107,22 @@ void CaptureService::hideToolbarImmediately() {
     panel->deleteLater();
 }
 
-void CaptureService::dismissOverlays() { removeEscapeMonitors(); }
+void CaptureService::dismissOverlays() {
+    removeEscapeMonitors();
+}
 
 void CaptureService::installEscapeMonitors() {
     removeEscapeMonitors();
     QPointer<CaptureService> self(this);
-    escapeMonitorLocal_ =
-        platform_.keyMonitors.addLocalKeyDownMonitor([self](int keyCode) {
-            if (keyCode != KeyMonitors::escapeKeyCode) {
-                return false;
-            }
-            if (self) {
-                self->cancelSession();
-            }
-            return true;
-        });
+    escapeMonitorLocal_ = platform_.keyMonitors.addLocalKeyDownMonitor([self](int keyCode) {
+        if (keyCode != KeyMonitors::escapeKeyCode) {
+            return false;
+        }
+        if (self) {
+            self->cancelSession();
+        }
+        return true;
+    });
     escapeMonitorGlobal_ = platform_.keyMonitors.addGlobalKeyDownMonitor([self](int keyCode) {
         if (keyCode == KeyMonitors::escapeKeyCode && self) {
             self->cancelSession();

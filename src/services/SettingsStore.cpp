@@ -24,8 +24,9 @@ void SettingsStore::load() {
     captureSound_ = preferences_.storedBool(Keys::captureSound).value_or(true);
     launchAtStartup_ = preferences_.boolForKey(Keys::launchAtStartup);
     filenameFormat_ = preferences_.text(Keys::filenameFormat).value_or(defaultFilenameFormat);
-    imageFormat_ = ImageFormats::fromRawValue(preferences_.text(Keys::imageFormat).value_or(QString()))
-                       .value_or(ImageFormat::png);
+    imageFormat_ =
+        ImageFormats::fromRawValue(preferences_.text(Keys::imageFormat).value_or(QString()))
+            .value_or(ImageFormat::png);
 
     const auto bookmark = preferences_.bytes(Keys::saveFolder);
     if (!bookmark) {

@@ -19,25 +19,25 @@ class SettingsStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool hasCompletedOnboarding READ hasCompletedOnboarding WRITE
                    setHasCompletedOnboarding NOTIFY hasCompletedOnboardingChanged)
-    Q_PROPERTY(QUrl saveFolderURL READ saveFolderURL WRITE setSaveFolderURL NOTIFY
-                   saveFolderURLChanged)
-    Q_PROPERTY(bool clipboardOnly READ clipboardOnly WRITE setClipboardOnly NOTIFY
-                   clipboardOnlyChanged)
+    Q_PROPERTY(
+        QUrl saveFolderURL READ saveFolderURL WRITE setSaveFolderURL NOTIFY saveFolderURLChanged)
+    Q_PROPERTY(
+        bool clipboardOnly READ clipboardOnly WRITE setClipboardOnly NOTIFY clipboardOnlyChanged)
     Q_PROPERTY(QString filenameFormat READ filenameFormat WRITE setFilenameFormat NOTIFY
                    filenameFormatChanged)
     Q_PROPERTY(bool launchAtStartup READ launchAtStartup WRITE setLaunchAtStartup NOTIFY
                    launchAtStartupChanged)
     Q_PROPERTY(bool showNotification READ showNotification WRITE setShowNotification NOTIFY
                    showNotificationChanged)
-    Q_PROPERTY(bool captureSound READ captureSound WRITE setCaptureSound NOTIFY
-                   captureSoundChanged)
+    Q_PROPERTY(bool captureSound READ captureSound WRITE setCaptureSound NOTIFY captureSoundChanged)
 
 public:
     static inline const QString defaultFilenameFormat = QStringLiteral("Clipwren {date} at {time}");
 
     // Preference keys, as stored.
     struct Keys {
-        static inline const QString hasCompletedOnboarding = QStringLiteral("hasCompletedOnboarding");
+        static inline const QString hasCompletedOnboarding =
+            QStringLiteral("hasCompletedOnboarding");
         static inline const QString saveFolder = QStringLiteral("saveFolder");
         static inline const QString clipboardOnly = QStringLiteral("clipboardOnly");
         static inline const QString imageFormat = QStringLiteral("imageFormat");

@@ -31,13 +31,13 @@ struct FakePlatform {
     ManualScheduler scheduler;
 
     Platform platform() {
-        return Platform{preferences, folderBookmarks, loginItems,        captureTool,
-                        screenCaptureAccess, keyMonitors, screens,      panelWindowHints,
-                        environment,         temporaryDirectory, clock, scheduler};
+        return Platform{preferences,         folderBookmarks,    loginItems, captureTool,
+                        screenCaptureAccess, keyMonitors,        screens,    panelWindowHints,
+                        environment,         temporaryDirectory, clock,      scheduler};
     }
     CaptureService::Facilities captureFacilities() {
-        return CaptureService::Facilities{captureTool,      screenCaptureAccess, keyMonitors,
-                                          screens,          panelWindowHints,    environment,
-                                          temporaryDirectory, clock,             scheduler};
+        return CaptureService::Facilities{
+            captureTool, screenCaptureAccess, keyMonitors, screens,  panelWindowHints,
+            environment, temporaryDirectory,  clock,       scheduler};
     }
 };

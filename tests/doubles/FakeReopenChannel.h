@@ -5,7 +5,9 @@
 class FakeReopenChannel : public ReopenChannel {
 public:
     Role claimOrForward() override { return role; }
-    void setReopenHandler(std::function<void()> handler) override { this->handler = std::move(handler); }
+    void setReopenHandler(std::function<void()> handler) override {
+        this->handler = std::move(handler);
+    }
     void deliverReopen() {
         if (handler) {
             handler();

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QList>
 
 #include "platform/Scheduler.h"
 
@@ -12,8 +12,8 @@ class ManualScheduler : public Scheduler {
 public:
     void runAfter(std::chrono::milliseconds delay, QObject* context,
                   std::function<void()> job) override {
-        jobs.append(Job{elapsed + delay, sequence++, context, QPointer<QObject>(context),
-                        std::move(job)});
+        jobs.append(
+            Job{elapsed + delay, sequence++, context, QPointer<QObject>(context), std::move(job)});
     }
 
     // Moves time forward by `step` and runs every job that became due, also
@@ -56,7 +56,10 @@ private:
 
         Job(std::chrono::milliseconds d, quint64 o, QObject* raw, QPointer<QObject> c,
             std::function<void()> w)
-            : due(d), order(o), hadContext(raw != nullptr), context(std::move(c)),
+            : due(d),
+              order(o),
+              hadContext(raw != nullptr),
+              context(std::move(c)),
               work(std::move(w)) {}
     };
 

@@ -12,8 +12,8 @@ void isolateHome(const QString& root) {
     const auto use = [&root](const char* variable, const QString& relative) {
         const QString path = root + QLatin1Char('/') + relative;
         QDir().mkpath(path);
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv(variable, path.toUtf8());
     };
     use("HOME", QStringLiteral("home"));

@@ -31,7 +31,9 @@ void writePng(const QString& path, QSize size) {
 
 class CaptureSessionTest : public ::testing::Test {
 protected:
-    ~CaptureSessionTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    ~CaptureSessionTest() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     CaptureState::Kind state() const { return h.service.state().kind(); }
     // Chooses a mode and lets the start delay pass, so the tool runs.
@@ -156,15 +158,16 @@ TEST_F(CaptureSessionTest, RunsTheToolWithTheModesArguments) {
         {CaptureMode::fullScreen, {"-q", "-u", "-f", "png"}},
     };
     const QString directory = *h.fakes.temporaryDirectory.path();
-    const QRegularExpression fileName(
-        QStringLiteral("^Clipwren-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$"));
+    const QRegularExpression fileName(QStringLiteral(
+        "^Clipwren-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$"));
     for (const Case& c : cases) {
         captureWith(c.mode);
         const QStringList arguments = h.fakes.captureTool.runs.last().arguments;
         EXPECT_EQ(arguments.mid(0, arguments.size() - 1), c.arguments);
         const QFileInfo output(arguments.last());
         EXPECT_EQ(output.absolutePath(), directory);
-        EXPECT_TRUE(fileName.match(output.fileName()).hasMatch()) << output.fileName().toStdString();
+        EXPECT_TRUE(fileName.match(output.fileName()).hasMatch())
+            << output.fileName().toStdString();
         EXPECT_EQ(state(), CaptureState::Kind::capturing);
         EXPECT_EQ(h.service.state().capturingMode(), c.mode);
         EXPECT_EQ(h.service.selectedMode(), c.mode);

@@ -43,7 +43,9 @@ class SettingsStoreLoadingTest : public SettingsStoreTest,
                                  public ::testing::WithParamInterface<StoredValueCase> {};
 
 QString loadedValue(const SettingsStore& settings, const QString& key) {
-    const auto text = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    const auto text = [](bool value) {
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    };
     if (key == Keys::hasCompletedOnboarding) return text(settings.hasCompletedOnboarding());
     if (key == Keys::clipboardOnly) return text(settings.clipboardOnly());
     if (key == Keys::launchAtStartup) return text(settings.launchAtStartup());
