@@ -16,7 +16,6 @@ FloatingPanel::FloatingPanel(const QRect& contentRect, Style style, PanelWindowH
     }
     setWindowFlags(flags);
     setWindowTitle(title);
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     translucent_ = hints_.compositorActive();
     if (translucent_) {

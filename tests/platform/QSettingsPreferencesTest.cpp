@@ -7,20 +7,12 @@
 #include "QtPrinters.h"
 #include "ScopedEnvironmentVariable.h"
 #include "platform/linux/QSettingsPreferences.h"
+#include "support/TestFiles.h"
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& contents) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 class QSettingsPreferencesTest : public ::testing::Test {
 protected:

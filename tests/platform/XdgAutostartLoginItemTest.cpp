@@ -8,22 +8,14 @@
 #include "QtPrinters.h"
 #include "ScopedEnvironmentVariable.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "support/TestFiles.h"
 
 namespace {
 
 using Status = LoginItemService::Status;
 
-void writeFile(const QString& path, const QByteArray& contents) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 // The value of key in the [Desktop Entry] group, as written.
 QByteArray entryValue(const QByteArray& contents, const QByteArray& key) {
