@@ -36,10 +36,11 @@ void selectRawKeyPresses(xcb_connection_t* connection, xcb_window_t root, bool e
 
 bool serverHasXInput2(xcb_connection_t* connection) {
     xcb_generic_error_t* error = nullptr;
+    // Ask for the version Qt itself uses: the server refuses a client that asks
+    // for an earlier version than it already agreed. Such a BadValue (a newer
+    // Qt agreeing a later 2.x) still means XInput2 is there.
     xcb_input_xi_query_version_reply_t* reply = xcb_input_xi_query_version_reply(
-        connection, xcb_input_xi_query_version(connection, 2, 0), &error);
-    // Qt has usually agreed on a later 2.x already, and the server answers a
-    // request for an earlier version with BadValue: that too means XInput2.
+        connection, xcb_input_xi_query_version(connection, 2, 2), &error);
     const bool supported = (reply != nullptr && reply->major_version >= 2) ||
                            (error != nullptr && error->error_code == XCB_VALUE);
     std::free(reply);
