@@ -20,10 +20,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         platform_.preferences, platform_.folderBookmarks, platform_.loginItems, platform_.clock);
     captureService_ = std::make_unique<CaptureService>(
         *settingsStore_,
-        CaptureService::Facilities{
-            platform_.captureTool, platform_.screenCaptureAccess, platform_.keyMonitors,
-            platform_.screens, platform_.panelWindowHints, platform_.environment,
-            platform_.temporaryDirectory, platform_.clock, platform_.scheduler});
+        CaptureService::Facilities{platform_.captureTool, platform_.screenCaptureAccess,
+                                   platform_.keyMonitors, platform_.screens,
+                                   platform_.panelWindowHints, platform_.environment,
+                                   platform_.temporaryDirectory, platform_.scheduler});
 
     if (platform_.environment.contains(testConfigurationVariable)) {
         return;

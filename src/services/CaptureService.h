@@ -21,7 +21,6 @@ class ScreenCaptureAccess;
 class Screens;
 class SettingsStore;
 class TemporaryDirectory;
-class Clock;
 
 // Runs captures: shows the mode toolbar, runs the capture tool into a private
 // temporary file, and hands a successful picture to the pipeline. It owns the
@@ -40,7 +39,6 @@ public:
         PanelWindowHints& panelWindowHints;
         ProcessEnvironment& environment;
         TemporaryDirectory& temporaryDirectory;
-        Clock& clock;
         Scheduler& scheduler;
     };
 

@@ -37,7 +37,7 @@ struct FakePlatform {
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{
-            captureTool, screenCaptureAccess, keyMonitors, screens,  panelWindowHints,
-            environment, temporaryDirectory,  clock,       scheduler};
+            captureTool,      screenCaptureAccess, keyMonitors,        screens,
+            panelWindowHints, environment,         temporaryDirectory, scheduler};
     }
 };
