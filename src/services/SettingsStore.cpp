@@ -46,9 +46,8 @@ void SettingsStore::load() {
 }
 
 void SettingsStore::setHasCompletedOnboarding(bool value) {
-    hasCompletedOnboarding_ = value;
-    emit hasCompletedOnboardingChanged();
-    preferences_.setBool(Keys::hasCompletedOnboarding, value);
+    assignBoolean(hasCompletedOnboarding_, value, &SettingsStore::hasCompletedOnboardingChanged,
+                  Keys::hasCompletedOnboarding);
 }
 
 void SettingsStore::setSaveFolderURL(const QUrl& url) {
@@ -66,9 +65,7 @@ void SettingsStore::setSaveFolderURL(const QUrl& url) {
 }
 
 void SettingsStore::setClipboardOnly(bool value) {
-    clipboardOnly_ = value;
-    emit clipboardOnlyChanged();
-    preferences_.setBool(Keys::clipboardOnly, value);
+    assignBoolean(clipboardOnly_, value, &SettingsStore::clipboardOnlyChanged, Keys::clipboardOnly);
 }
 
 void SettingsStore::setImageFormat(ImageFormat format) {
@@ -84,22 +81,25 @@ void SettingsStore::setFilenameFormat(const QString& pattern) {
 }
 
 void SettingsStore::setLaunchAtStartup(bool value) {
-    launchAtStartup_ = value;
-    emit launchAtStartupChanged();
-    preferences_.setBool(Keys::launchAtStartup, value);
+    assignBoolean(launchAtStartup_, value, &SettingsStore::launchAtStartupChanged,
+                  Keys::launchAtStartup);
     updateLoginItem();
 }
 
+void SettingsStore::assignBoolean(bool& field, bool value, void (SettingsStore::*changed)(),
+                                  const QString& key) {
+    field = value;
+    emit(this->*changed)();
+    preferences_.setBool(key, value);
+}
+
 void SettingsStore::setShowNotification(bool value) {
-    showNotification_ = value;
-    emit showNotificationChanged();
-    preferences_.setBool(Keys::showNotification, value);
+    assignBoolean(showNotification_, value, &SettingsStore::showNotificationChanged,
+                  Keys::showNotification);
 }
 
 void SettingsStore::setCaptureSound(bool value) {
-    captureSound_ = value;
-    emit captureSoundChanged();
-    preferences_.setBool(Keys::captureSound, value);
+    assignBoolean(captureSound_, value, &SettingsStore::captureSoundChanged, Keys::captureSound);
 }
 
 void SettingsStore::updateLoginItem() {

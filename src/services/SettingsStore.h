@@ -85,6 +85,9 @@ signals:
 private:
     void load();
     void updateLoginItem();
+    // Stores a boolean property, tells its observers, and writes it under key.
+    void assignBoolean(bool& field, bool value, void (SettingsStore::*changed)(),
+                       const QString& key);
 
     Preferences& preferences_;
     FolderBookmarks& folderBookmarks_;
