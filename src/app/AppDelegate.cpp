@@ -2,6 +2,9 @@
 
 #include "platform/ProcessEnvironment.h"
 #include "services/CaptureService.h"
+#include "services/ClipboardService.h"
+#include "services/RecentCapturesManager.h"
+#include "services/SaveService.h"
 #include "services/SettingsStore.h"
 
 namespace {
@@ -18,12 +21,19 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching() {
     settingsStore_ = std::make_unique<SettingsStore>(
         platform_.preferences, platform_.folderBookmarks, platform_.loginItems, platform_.clock);
+    clipboardService_ = std::make_unique<ClipboardService>();
+    saveService_ =
+        std::make_unique<SaveService>(*settingsStore_, platform_.fileManager, platform_.dialogs);
+    recentCapturesManager_ =
+        std::make_unique<RecentCapturesManager>(platform_.scheduler, platform_.workspace);
     captureService_ = std::make_unique<CaptureService>(
         *settingsStore_,
-        CaptureService::Facilities{platform_.captureTool, platform_.screenCaptureAccess,
-                                   platform_.keyMonitors, platform_.screens,
-                                   platform_.panelWindowHints, platform_.environment,
-                                   platform_.temporaryDirectory, platform_.scheduler});
+        CaptureService::Outputs{*clipboardService_, *saveService_, *recentCapturesManager_},
+        CaptureService::Facilities{
+            platform_.captureTool, platform_.screenCaptureAccess, platform_.keyMonitors,
+            platform_.screens, platform_.panelWindowHints, platform_.environment,
+            platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
+            platform_.systemSounds, platform_.clock});
 
     if (platform_.environment.contains(testConfigurationVariable)) {
         return;

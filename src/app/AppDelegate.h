@@ -6,6 +6,9 @@
 #include "platform/Platform.h"
 
 class CaptureService;
+class ClipboardService;
+class RecentCapturesManager;
+class SaveService;
 class SettingsStore;
 
 // The composition root: creates every long-lived object once, in a fixed
@@ -26,11 +29,17 @@ public:
     bool applicationShouldHandleReopen();
 
     SettingsStore* settingsStore() const { return settingsStore_.get(); }
+    ClipboardService* clipboardService() const { return clipboardService_.get(); }
+    SaveService* saveService() const { return saveService_.get(); }
+    RecentCapturesManager* recentCapturesManager() const { return recentCapturesManager_.get(); }
     CaptureService* captureService() const { return captureService_.get(); }
 
 private:
     Platform platform_;
     // Declared in the order they are made, so they go in the reverse order.
     std::unique_ptr<SettingsStore> settingsStore_;
+    std::unique_ptr<ClipboardService> clipboardService_;
+    std::unique_ptr<SaveService> saveService_;
+    std::unique_ptr<RecentCapturesManager> recentCapturesManager_;
     std::unique_ptr<CaptureService> captureService_;
 };

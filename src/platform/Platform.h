@@ -2,6 +2,8 @@
 
 class CaptureTool;
 class Clock;
+class Dialogs;
+class FileManager;
 class FolderBookmarks;
 class KeyMonitors;
 class LoginItemService;
@@ -12,7 +14,9 @@ class ReopenChannel;
 class Scheduler;
 class ScreenCaptureAccess;
 class Screens;
+class SystemSounds;
 class TemporaryDirectory;
+class Workspace;
 
 // The platform facilities, handed to the composition root. The real set lives
 // in linux/LinuxPlatform; tests assemble one from doubles.
@@ -29,4 +33,8 @@ struct Platform {
     TemporaryDirectory& temporaryDirectory;
     Clock& clock;
     Scheduler& scheduler;
+    FileManager& fileManager;
+    Dialogs& dialogs;
+    Workspace& workspace;
+    SystemSounds& systemSounds;
 };

@@ -18,4 +18,8 @@ public:
     void post(QObject* context, std::function<void()> job) {
         runAfter(std::chrono::milliseconds(0), context, std::move(job));
     }
+    // Runs `work` off the main thread; the job it returns then runs on the main
+    // queue, unless the context object is gone by then. `work` must not touch
+    // objects of the main thread.
+    virtual void runInBackground(QObject* context, std::function<std::function<void()>()> work) = 0;
 };

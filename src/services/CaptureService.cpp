@@ -22,8 +22,9 @@ const QString toolbarTitle = QStringLiteral("Clipwren Capture");
 
 }  // namespace
 
-CaptureService::CaptureService(SettingsStore& settingsStore, Facilities facilities, QObject* parent)
-    : QObject(parent), settingsStore_(settingsStore), platform_(facilities) {}
+CaptureService::CaptureService(SettingsStore& settingsStore, Outputs outputs, Facilities facilities,
+                               QObject* parent)
+    : QObject(parent), settingsStore_(settingsStore), outputs_(outputs), platform_(facilities) {}
 
 CaptureService::~CaptureService() {
     removeEscapeMonitors();

@@ -14,12 +14,18 @@
 #include "platform/KeyMonitors.h"
 
 class CaptureTool;
+class ClipboardService;
+class Clock;
+class FolderBookmarks;
 class PanelWindowHints;
 class ProcessEnvironment;
+class RecentCapturesManager;
+class SaveService;
 class Scheduler;
 class ScreenCaptureAccess;
 class Screens;
 class SettingsStore;
+class SystemSounds;
 class TemporaryDirectory;
 
 // Runs captures: shows the mode toolbar, runs the capture tool into a private
@@ -30,7 +36,14 @@ class CaptureService : public QObject {
     Q_OBJECT
 
 public:
-    // The platform facilities a capture session uses.
+    // Where a finished capture goes.
+    struct Outputs {
+        ClipboardService& clipboardService;
+        SaveService& saveService;
+        RecentCapturesManager& recentCapturesManager;
+    };
+
+    // The platform facilities a capture uses.
     struct Facilities {
         CaptureTool& captureTool;
         ScreenCaptureAccess& screenCaptureAccess;
@@ -40,6 +53,9 @@ public:
         ProcessEnvironment& environment;
         TemporaryDirectory& temporaryDirectory;
         Scheduler& scheduler;
+        FolderBookmarks& folderBookmarks;
+        SystemSounds& systemSounds;
+        const Clock& clock;
     };
 
     // The toolbar panel's size, and its distance below the top of the work area.
@@ -51,7 +67,8 @@ public:
     // An area selection this small (a click without a drag) counts as a cancel.
     static constexpr int smallestAreaEdge = 2;
 
-    CaptureService(SettingsStore& settingsStore, Facilities facilities, QObject* parent = nullptr);
+    CaptureService(SettingsStore& settingsStore, Outputs outputs, Facilities facilities,
+                   QObject* parent = nullptr);
     ~CaptureService() override;
 
     void startCapture();
@@ -89,6 +106,7 @@ private:
     void setSelectedMode(CaptureMode mode);
 
     SettingsStore& settingsStore_;
+    Outputs outputs_;
     Facilities platform_;
 
     CaptureState state_ = CaptureState::idle();

@@ -2,6 +2,8 @@
 
 #include "FakeCaptureTool.h"
 #include "FakeClock.h"
+#include "FakeDialogs.h"
+#include "FakeFileManager.h"
 #include "FakeFolderBookmarks.h"
 #include "FakeKeyMonitors.h"
 #include "FakeLoginItemService.h"
@@ -10,7 +12,9 @@
 #include "FakeProcessEnvironment.h"
 #include "FakeScreenCaptureAccess.h"
 #include "FakeScreens.h"
+#include "FakeSystemSounds.h"
 #include "FakeTemporaryDirectory.h"
+#include "FakeWorkspace.h"
 #include "ManualScheduler.h"
 #include "platform/Platform.h"
 #include "services/CaptureService.h"
@@ -29,15 +33,22 @@ struct FakePlatform {
     FakeTemporaryDirectory temporaryDirectory;
     FakeClock clock;
     ManualScheduler scheduler;
+    FakeFileManager fileManager;
+    FakeDialogs dialogs;
+    FakeWorkspace workspace;
+    FakeSystemSounds systemSounds;
 
     Platform platform() {
-        return Platform{preferences,         folderBookmarks,    loginItems, captureTool,
-                        screenCaptureAccess, keyMonitors,        screens,    panelWindowHints,
-                        environment,         temporaryDirectory, clock,      scheduler};
+        return Platform{
+            preferences, folderBookmarks, loginItems,       captureTool, screenCaptureAccess,
+            keyMonitors, screens,         panelWindowHints, environment, temporaryDirectory,
+            clock,       scheduler,       fileManager,      dialogs,     workspace,
+            systemSounds};
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{
-            captureTool,      screenCaptureAccess, keyMonitors,        screens,
-            panelWindowHints, environment,         temporaryDirectory, scheduler};
+            captureTool, screenCaptureAccess, keyMonitors, screens,         panelWindowHints,
+            environment, temporaryDirectory,  scheduler,   folderBookmarks, systemSounds,
+            clock};
     }
 };

@@ -16,6 +16,19 @@ public:
             Job{elapsed + delay, sequence++, context, QPointer<QObject>(context), std::move(job)});
     }
 
+    // The work runs when the test next runs pending jobs, as if another thread
+    // had done it then; what it returns is queued behind it.
+    void runInBackground(QObject* context, std::function<std::function<void()>()> work) override {
+        QPointer<QObject> guard(context);
+        runAfter(std::chrono::milliseconds(0), nullptr,
+                 [this, context, guard, work = std::move(work)] {
+                     std::function<void()> then = work();
+                     if (then && (context == nullptr || guard)) {
+                         runAfter(std::chrono::milliseconds(0), context, std::move(then));
+                     }
+                 });
+    }
+
     // Moves time forward by `step` and runs every job that became due, also
     // jobs those jobs queue when they fall due within the step.
     void advance(std::chrono::milliseconds step) {

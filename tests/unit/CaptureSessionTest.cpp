@@ -285,7 +285,12 @@ TEST_F(CaptureSessionTest, QuittingWhileTheToolRunsEndsItAndRemovesItsFile) {
     auto fakes = std::make_unique<FakePlatform>();
     SettingsStore settings(fakes->preferences, fakes->folderBookmarks, fakes->loginItems,
                            fakes->clock);
-    auto service = std::make_unique<CaptureService>(settings, fakes->captureFacilities());
+    ClipboardService clipboardService;
+    SaveService saveService(settings, fakes->fileManager, fakes->dialogs);
+    RecentCapturesManager recentCaptures(fakes->scheduler, fakes->workspace);
+    auto service = std::make_unique<CaptureService>(
+        settings, CaptureService::Outputs{clipboardService, saveService, recentCaptures},
+        fakes->captureFacilities());
     service->selectMode(CaptureMode::area);
     fakes->scheduler.advance(CaptureService::toolStartDelay);
     writePng(fakes->captureTool.outputPath(), QSize(10, 10));  // what the tool wrote so far

@@ -1,10 +1,14 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include "platform/linux/CanberraSystemSounds.h"
+#include "platform/linux/FreedesktopWorkspace.h"
+#include "platform/linux/LocalFileManager.h"
 #include "platform/linux/LocalSocketReopenChannel.h"
 #include "platform/linux/MaimCaptureTool.h"
 #include "platform/linux/PathFolderBookmarks.h"
 #include "platform/linux/PrivateTemporaryDirectory.h"
 #include "platform/linux/QSettingsPreferences.h"
+#include "platform/linux/QtDialogs.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SystemClock.h"
@@ -27,15 +31,21 @@ LinuxPlatform::LinuxPlatform()
       temporaryDirectory_(std::make_unique<PrivateTemporaryDirectory>()),
       clock_(std::make_unique<SystemClock>()),
       scheduler_(std::make_unique<QtScheduler>()),
+      fileManager_(std::make_unique<LocalFileManager>()),
+      dialogs_(std::make_unique<QtDialogs>()),
+      workspace_(std::make_unique<FreedesktopWorkspace>()),
+      systemSounds_(std::make_unique<CanberraSystemSounds>()),
       reopenChannel_(std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_)) {}
 
 // Members go in reverse order: the reopen channel before the directory it lives in.
 LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::platform() {
-    return Platform{*preferences_,         *folderBookmarks_,    *loginItems_, *captureTool_,
-                    *screenCaptureAccess_, *keyMonitors_,        *screens_,    *panelWindowHints_,
-                    *environment_,         *temporaryDirectory_, *clock_,      *scheduler_};
+    return Platform{
+        *preferences_, *folderBookmarks_, *loginItems_,       *captureTool_, *screenCaptureAccess_,
+        *keyMonitors_, *screens_,         *panelWindowHints_, *environment_, *temporaryDirectory_,
+        *clock_,       *scheduler_,       *fileManager_,      *dialogs_,     *workspace_,
+        *systemSounds_};
 }
 
 ReopenChannel& LinuxPlatform::reopenChannel() {

@@ -4,12 +4,16 @@
 
 #include "platform/Platform.h"
 
+class CanberraSystemSounds;
+class FreedesktopWorkspace;
+class LocalFileManager;
 class LocalSocketReopenChannel;
 class ReopenChannel;
 class MaimCaptureTool;
 class PathFolderBookmarks;
 class PrivateTemporaryDirectory;
 class QSettingsPreferences;
+class QtDialogs;
 class QtScheduler;
 class QtScreens;
 class SystemClock;
@@ -49,5 +53,9 @@ private:
     std::unique_ptr<PrivateTemporaryDirectory> temporaryDirectory_;
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<QtScheduler> scheduler_;
+    std::unique_ptr<LocalFileManager> fileManager_;
+    std::unique_ptr<QtDialogs> dialogs_;
+    std::unique_ptr<FreedesktopWorkspace> workspace_;
+    std::unique_ptr<CanberraSystemSounds> systemSounds_;
     std::unique_ptr<LocalSocketReopenChannel> reopenChannel_;
 };

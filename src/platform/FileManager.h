@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The file operations behind saved captures. Writes are all-or-nothing: a
+// reader never sees a half-written file, and a failed write leaves nothing
+// behind. Only the operations that say so may replace an existing entry.
+class FileManager {
+public:
+    enum class Outcome {
+        done,
+        nameTaken,  // something already exists at the target; nothing was changed
+        failed,
+    };
+
+    virtual ~FileManager() = default;
+
+    // The user's Desktop folder (XDG_DESKTOP_DIR); nothing when there is none.
+    virtual std::optional<QString> desktopDirectory() const = 0;
+    // Anything at the path counts: a file, a folder, a dangling link.
+    virtual bool exists(const QString& path) const = 0;
+    // Creates the folder with any missing parents; an existing folder is fine.
+    virtual bool createDirectory(const QString& path) = 0;
+    // Writes a file that did not exist before; never replaces anything.
+    virtual Outcome writeNewFile(const QString& path, const QByteArray& bytes) = 0;
+    // Writes the file in one step, replacing whatever was there.
+    virtual bool writeReplacing(const QString& path, const QByteArray& bytes) = 0;
+    // Moves a file to a new name without ever replacing another entry.
+    virtual Outcome moveWithoutReplacing(const QString& from, const QString& to) = 0;
+    virtual bool remove(const QString& path) = 0;
+    // The longest file name the folder's file system accepts, in UTF-8 bytes.
+    virtual int maximumFileNameLength(const QString& folder) const = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The desktop around the program: its file manager.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // Shows the file selected in a file-manager window; when no file manager
+    // can select files, opens the folder that holds it.
+    virtual void activateFileViewerSelecting(const QString& filePath) = 0;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "models/CapturedImage.h"
+
+// Puts captures on the system clipboard, offered as PNG first and TIFF second
+// and nothing else. The PNG is the bytes the capture tool wrote; the TIFF is
+// only made when a receiver first asks for it.
+class ClipboardService {
+public:
+    // Clears the clipboard first, so a capture that cannot be offered leaves
+    // it empty rather than holding something older.
+    void copyToClipboard(const CapturedImagePointer& image);
+};

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+#include "platform/FileManager.h"
+
+// An in-memory file system: folders and files by absolute path. Tests can
+// make writes, moves and removals fail, and can slip a file in just before
+// a write or move lands (as another program racing for the same name would).
+class FakeFileManager : public FileManager {
+public:
+    FakeFileManager() { directories.insert(QStringLiteral("/")); }
+
+    std::optional<QString> desktopDirectory() const override { return desktop; }
+
+    bool exists(const QString& path) const override {
+        const QString clean = QDir::cleanPath(path);
+        return files.contains(clean) || directories.contains(clean);
+    }
+
+    bool createDirectory(const QString& path) override {
+        const QString clean = QDir::cleanPath(path);
+        if (files.contains(clean) || readOnlyDirectories.contains(parentOf(clean))) {
+            return false;
+        }
+        if (!directories.contains(clean)) {
+            if (!createDirectory(parentOf(clean))) {
+                return false;
+            }
+            directories.insert(clean);
+        }
+        return true;
+    }
+
+    Outcome writeNewFile(const QString& path, const QByteArray& bytes) override {
+        const QString clean = QDir::cleanPath(path);
+        runRace(clean);
+        if (exists(clean)) {
+            return Outcome::nameTaken;
+        }
+        if (failWrites || !writable(clean)) {
+            return Outcome::failed;
+        }
+        files.insert(clean, bytes);
+        return Outcome::done;
+    }
+
+    bool writeReplacing(const QString& path, const QByteArray& bytes) override {
+        const QString clean = QDir::cleanPath(path);
+        if (failWrites || directories.contains(clean) || !writable(clean)) {
+            return false;
+        }
+        files.insert(clean, bytes);
+        return true;
+    }
+
+    Outcome moveWithoutReplacing(const QString& from, const QString& to) override {
+        const QString source = QDir::cleanPath(from);
+        const QString target = QDir::cleanPath(to);
+        runRace(target);
+        if (!files.contains(source) || failMoves) {
+            return Outcome::failed;
+        }
+        if (exists(target)) {
+            return Outcome::nameTaken;
+        }
+        if (!writable(target)) {
+            return Outcome::failed;
+        }
+        files.insert(target, files.take(source));
+        return Outcome::done;
+    }
+
+    bool remove(const QString& path) override {
+        const QString clean = QDir::cleanPath(path);
+        if (failRemovals || readOnlyDirectories.contains(parentOf(clean))) {
+            return false;
+        }
+        return files.remove(clean) > 0;
+    }
+
+    int maximumFileNameLength(const QString&) const override { return nameLimit; }
+
+    // Runs once, just before the next write or move to `path` lands.
+    void raceBeforeLanding(const QString& path, std::function<void()> race) {
+        races.insert(QDir::cleanPath(path), std::move(race));
+    }
+
+    std::optional<QString> desktop = QStringLiteral("/home/user/Desktop");
+    QMap<QString, QByteArray> files;
+    QSet<QString> directories;
+    QSet<QString> readOnlyDirectories;
+    bool failWrites = false;
+    bool failMoves = false;
+    bool failRemovals = false;
+    int nameLimit = 255;
+
+private:
+    static QString parentOf(const QString& path) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    }
+    bool writable(const QString& path) const {
+        const QString parent = parentOf(path);
+        return directories.contains(parent) && !readOnlyDirectories.contains(parent) &&
+               path.section(QLatin1Char('/'), -1).toUtf8().size() <= nameLimit;
+    }
+    void runRace(const QString& path) {
+        if (auto race = races.take(path)) {
+            race();
+        }
+    }
+
+    QMap<QString, std::function<void()>> races;
+};
