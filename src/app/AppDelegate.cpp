@@ -7,12 +7,6 @@
 #include "services/SaveService.h"
 #include "services/SettingsStore.h"
 
-namespace {
-
-const QString testConfigurationVariable = QStringLiteral("XCTestConfigurationFilePath");
-
-}  // namespace
-
 AppDelegate::AppDelegate(Platform platform, QObject* parent)
     : QObject(parent), platform_(platform) {}
 
@@ -35,7 +29,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock});
 
-    if (platform_.environment.contains(testConfigurationVariable)) {
+    if (platform_.environment.isUnderTestHarness()) {
         return;
     }
     // The onboarding decision: until the onboarding window exists, a finished

@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString testConfigurationVariable = QStringLiteral("XCTestConfigurationFilePath");
 const QString toolbarTitle = QStringLiteral("Clipwren Capture");
 
 }  // namespace
@@ -64,7 +63,7 @@ void CaptureService::startCapture() {
     dismissOverlays();
     setSelectedMode(CaptureMode::area);
     setState(CaptureState::toolbar());
-    if (platform_.environment.contains(testConfigurationVariable)) {
+    if (platform_.environment.isUnderTestHarness()) {
         return;
     }
     showToolbar();
@@ -194,23 +193,37 @@ void CaptureService::launchCaptureTool(const QStringList& arguments, const QStri
 
 void CaptureService::finishCaptureToolRun(int exitStatus, const QString& outputPath,
                                           CaptureMode mode) {
-    CapturedImagePointer image;
-    if (exitStatus == 0 && QFile::exists(outputPath)) {
-        image = CapturedImage::fromFile(outputPath);
+    if (exitStatus != 0 || !QFile::exists(outputPath)) {
+        discardCaptureFile(outputPath);
+        setState(CaptureState::idle());
+        return;
     }
+    // Reading and decoding a large screenshot takes a while: keep it off the
+    // main thread. The file stays pending until it has been read.
+    platform_.scheduler.runInBackground(this, [this, outputPath, mode]() -> std::function<void()> {
+        CapturedImagePointer image = CapturedImage::fromFile(outputPath);
+        return [this, image, outputPath, mode] { finishReadingCapture(image, outputPath, mode); };
+    });
+}
+
+void CaptureService::finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
+                                          CaptureMode mode) {
+    discardCaptureFile(outputPath);
     // A click without a drag in area mode gives a tiny picture: that is a cancel.
     if (image && mode == CaptureMode::area && image->pixelSize().width() <= smallestAreaEdge &&
         image->pixelSize().height() <= smallestAreaEdge) {
         image.reset();
     }
-    QFile::remove(outputPath);
-    pendingCaptureFiles_.remove(outputPath);
-
     if (image) {
         handleCapturedImage(image);
     } else {
         setState(CaptureState::idle());
     }
+}
+
+void CaptureService::discardCaptureFile(const QString& path) {
+    QFile::remove(path);
+    pendingCaptureFiles_.remove(path);
 }
 
 QString CaptureService::makeTemporaryCapturePath(const QString& directory) const {

@@ -101,6 +101,10 @@ private:
     void launchCaptureTool(const QStringList& arguments, const QString& outputPath,
                            CaptureMode mode);
     void finishCaptureToolRun(int exitStatus, const QString& outputPath, CaptureMode mode);
+    void finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
+                              CaptureMode mode);
+    void discardCaptureFile(const QString& path);
+    std::optional<QUrl> saveIntoSaveFolder(const CapturedImagePointer& image);
     QString makeTemporaryCapturePath(const QString& directory) const;
     void setState(CaptureState state);
     void setSelectedMode(CaptureMode mode);
