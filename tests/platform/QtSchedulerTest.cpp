@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <QSemaphore>
+#include <QThread>
 #include <memory>
 
 #include "platform/linux/QtScheduler.h"
@@ -82,6 +84,54 @@ TEST(QtSchedulerTest, JobWithoutContextStillRuns) {
     scheduler.post(nullptr, [&] { ran = true; });
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, waitLimitMs));
+}
+
+TEST(QtSchedulerTest, BackgroundWorkRunsOffTheMainThreadAndReportsBackOnIt) {
+    QtScheduler scheduler;
+    QObject context;
+    QThread* workThread = nullptr;
+    QThread* reportThread = nullptr;
+    int result = 0;
+
+    scheduler.runInBackground(&context, [&]() -> std::function<void()> {
+        workThread = QThread::currentThread();
+        const int computed = 6 * 7;
+        return [&, computed] {
+            reportThread = QThread::currentThread();
+            result = computed;
+        };
+    });
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return result == 42; }, waitLimitMs));
+    EXPECT_NE(workThread, QThread::currentThread());
+    EXPECT_EQ(reportThread, QThread::currentThread());
+}
+
+TEST(QtSchedulerTest, BackgroundWorkDoesNotReportToAContextThatIsGone) {
+    QtScheduler scheduler;
+    auto context = std::make_unique<QObject>();
+    QSemaphore started;
+    QSemaphore release;
+    bool workDone = false;
+    bool reported = false;
+
+    scheduler.runInBackground(context.get(), [&]() -> std::function<void()> {
+        started.release();
+        release.acquire();
+        workDone = true;
+        return [&] { reported = true; };
+    });
+    started.acquire();
+    context.reset();  // gone while the work is still running
+    release.release();
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workDone; }, waitLimitMs));
+    // Anything it queued has been delivered (or dropped) once a later post runs.
+    bool flushed = false;
+    QObject witness;
+    scheduler.post(&witness, [&] { flushed = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flushed; }, waitLimitMs));
+    EXPECT_FALSE(reported);
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QMimeData>
+
+#include "doubles/CaptureServiceHarness.h"
+
+namespace {
+
+const QString desktopFolder = QStringLiteral("/home/user/Desktop/Clipwren");
+// The default pattern at the fake clock's time.
+const QString defaultName = QStringLiteral("Clipwren 2025-03-03 at 14.05.09");
+
+QByteArray pngBytes(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+QStringList clipboardFormats() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data ? data->formats() : QStringList();
+}
+
+class CapturePipelineTest : public ::testing::Test {
+protected:
+    CapturePipelineTest() {
+        h.fakes.fileManager.directories.insert(QStringLiteral("/home/user/Desktop"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("something older"));
+    }
+
+    // A screen capture whose tool writes `bytes`, run to its end.
+    void capture(const QByteArray& bytes) {
+        h.service.selectMode(CaptureMode::fullScreen);
+        h.fakes.scheduler.advance(CaptureService::toolStartDelay);
+        QFile file(h.fakes.captureTool.outputPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        h.fakes.captureTool.finish(0);
+        h.fakes.scheduler.runPending();
+    }
+
+    const QList<CaptureResult>& recent() const { return h.recentCaptures.recentCaptures(); }
+
+    CaptureServiceHarness h;
+    const QByteArray toolOutput = pngBytes(QSize(64, 48));
+};
+
+TEST_F(CapturePipelineTest, ACaptureReachesTheClipboardTheSaveFolderAndTheRecentList) {
+    capture(toolOutput);
+
+    const QString savedPath = desktopFolder + QLatin1Char('/') + defaultName + ".png";
+    ASSERT_TRUE(h.fakes.fileManager.files.contains(savedPath));
+    EXPECT_EQ(h.fakes.fileManager.files.value(savedPath), toolOutput);
+    EXPECT_EQ(clipboardFormats(), (QStringList{"image/png", "image/tiff"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/png"), toolOutput);
+
+    ASSERT_TRUE(h.service.currentResult().has_value());
+    const CaptureResult& result = *h.service.currentResult();
+    EXPECT_EQ(result.savedURL(), QUrl::fromLocalFile(savedPath));
+    EXPECT_EQ(result.displayName(), defaultName);
+    EXPECT_EQ(result.image()->encoded(), toolOutput);
+    ASSERT_EQ(recent().size(), 1);
+    EXPECT_EQ(recent().first().id(), result.id());
+    EXPECT_EQ(h.service.state().kind(), CaptureState::Kind::idle);
+    EXPECT_EQ(h.fakes.systemSounds.played, QStringList{"Tink"});
+    EXPECT_TRUE(h.fakes.temporaryDirectory.files().isEmpty());
+}
+
+TEST_F(CapturePipelineTest, TheClipboardHoldsTheCaptureBeforeTheFileIsWritten) {
+    QStringList formatsWhileSaving;
+    h.fakes.fileManager.raceBeforeLanding(desktopFolder + QLatin1Char('/') + defaultName + ".png",
+                                          [&] { formatsWhileSaving = clipboardFormats(); });
+
+    capture(toolOutput);
+
+    EXPECT_EQ(formatsWhileSaving, (QStringList{"image/png", "image/tiff"}));
+}
+
+TEST_F(CapturePipelineTest, TheCurrentResultIsSetBeforeTheSessionEnds) {
+    QStringList events;
+    QObject::connect(&h.service, &CaptureService::currentResultChanged, [&] {
+        events << (h.service.state().kind() == CaptureState::Kind::idle ? "result after idle"
+                                                                        : "result");
+    });
+    QObject::connect(&h.service, &CaptureService::stateChanged, [&] {
+        if (h.service.state().kind() == CaptureState::Kind::idle) {
+            events << (h.service.currentResult() ? "idle" : "idle without result");
+        }
+    });
+
+    capture(toolOutput);
+
+    EXPECT_EQ(events, (QStringList{"result", "idle"}));
+}
+
+// Without a file, the record gets the default display name and no location;
+// everything else happens as usual.
+struct UnsavedCase {
+    const char* name;
+    bool clipboardOnly;
+    bool failWrites;
+};
+
+class CapturePipelineUnsavedTest : public CapturePipelineTest,
+                                   public ::testing::WithParamInterface<UnsavedCase> {};
+
+TEST_P(CapturePipelineUnsavedTest, RecordsTheCaptureWithoutAFile) {
+    h.settings.setClipboardOnly(GetParam().clipboardOnly);
+    h.fakes.fileManager.failWrites = GetParam().failWrites;
+    h.fakes.clock.current = QDateTime(QDate(2025, 3, 3), QTime(14, 5, 9));
+
+    capture(toolOutput);
+
+    EXPECT_TRUE(h.fakes.fileManager.files.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/png"), toolOutput);
+    ASSERT_TRUE(h.service.currentResult().has_value());
+    EXPECT_FALSE(h.service.currentResult()->savedURL().has_value());
+    EXPECT_EQ(h.service.currentResult()->displayName(),
+              QStringLiteral("Clipwren 2025-03-03 at 14.05.09"));
+    ASSERT_EQ(recent().size(), 1);
+    EXPECT_EQ(recent().first().id(), h.service.currentResult()->id());
+    EXPECT_EQ(h.service.state().kind(), CaptureState::Kind::idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CapturePipelineUnsavedTest,
+                         ::testing::Values(UnsavedCase{"ClipboardOnly", true, false},
+                                           UnsavedCase{"SaveFails", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CapturePipelineTest, AChosenFolderIsAccessedAroundTheSaveOnlyWhenGranted) {
+    const QString chosen = QStringLiteral("/home/user/Pictures/Shots");
+    h.fakes.fileManager.directories << QStringLiteral("/home/user/Pictures") << chosen;
+    h.settings.setSaveFolderURL(QUrl::fromLocalFile(chosen));
+    h.fakes.folderBookmarks.accessed.clear();
+
+    for (const bool granted : {true, false}) {
+        SCOPED_TRACE(granted ? "granted" : "refused");
+        h.fakes.folderBookmarks.accessed.clear();
+        h.fakes.folderBookmarks.stopped.clear();
+        h.fakes.folderBookmarks.grantAccess = granted;
+
+        capture(toolOutput);
+
+        EXPECT_EQ(h.fakes.folderBookmarks.accessed, QStringList{chosen});
+        EXPECT_EQ(h.fakes.folderBookmarks.stopped, granted ? QStringList{chosen} : QStringList());
+        ASSERT_TRUE(h.service.currentResult()->savedURL().has_value());
+        EXPECT_EQ(h.service.currentResult()->savedURL()->adjusted(QUrl::RemoveFilename).path(),
+                  chosen + QLatin1Char('/'));
+    }
+    EXPECT_EQ(h.fakes.fileManager.files.size(), 2) << "the second capture gets its own name";
+}
+
+TEST_F(CapturePipelineTest, TheSoundFollowsTheSettingAlsoUnderATestHarness) {
+    h.fakes.environment.variables.insert(ProcessEnvironment::testConfigurationVariable);
+
+    h.settings.setCaptureSound(false);
+    capture(toolOutput);
+    EXPECT_TRUE(h.fakes.systemSounds.played.isEmpty());
+
+    h.settings.setCaptureSound(true);
+    capture(toolOutput);
+    EXPECT_EQ(h.fakes.systemSounds.played, QStringList{"Tink"});
+    EXPECT_EQ(h.fakes.fileManager.files.size(), 2);
+}
+
+TEST_F(CapturePipelineTest, SixCapturesKeepTheNewestFiveWithOwnFiles) {
+    for (int i = 0; i < 6; ++i) {
+        capture(toolOutput);
+    }
+
+    ASSERT_EQ(recent().size(), 5);
+    EXPECT_EQ(recent().first().id(), h.service.currentResult()->id());
+    EXPECT_EQ(recent().first().displayName(), defaultName + " 6");
+    EXPECT_EQ(recent().last().displayName(), defaultName + " 2");
+}
+
+}  // namespace
