@@ -24,26 +24,30 @@ CapturedImage::CapturedImage(QByteArray encoded, QByteArray encodedFormat, const
       pixelSize_(decoded.size()),
       thumbnail_(makeThumbnail(decoded)) {}
 
-std::shared_ptr<const CapturedImage> CapturedImage::fromEncoded(QByteArray encoded) {
+std::shared_ptr<const CapturedImage> CapturedImage::fromEncoded(QByteArray encoded,
+                                                                QImage* decoded) {
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     const QByteArray format = reader.format();
-    const QImage decoded = reader.read();
-    if (decoded.isNull()) {
+    const QImage bitmap = reader.read();
+    if (bitmap.isNull()) {
         return nullptr;
     }
     buffer.close();
-    return std::make_shared<const CapturedImage>(std::move(encoded), format, decoded);
+    if (decoded != nullptr) {
+        *decoded = bitmap;
+    }
+    return std::make_shared<const CapturedImage>(std::move(encoded), format, bitmap);
 }
 
-std::shared_ptr<const CapturedImage> CapturedImage::fromFile(const QString& path) {
+std::shared_ptr<const CapturedImage> CapturedImage::fromFile(const QString& path, QImage* decoded) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return nullptr;
     }
-    return fromEncoded(file.readAll());
+    return fromEncoded(file.readAll(), decoded);
 }
 
 std::shared_ptr<const CapturedImage> CapturedImage::fromImage(const QImage& image) {

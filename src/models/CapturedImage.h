@@ -14,10 +14,14 @@ public:
     // Longest edge of the thumbnail kept with every capture, in pixels.
     static constexpr int thumbnailMaximumEdge = 640;
 
-    // Nothing when the bytes do not decode as an image.
-    static std::shared_ptr<const CapturedImage> fromEncoded(QByteArray encoded);
+    // Nothing when the bytes do not decode as an image. The full bitmap is
+    // decoded once here; a caller that needs it right away can take it through
+    // `decoded` instead of decoding again.
+    static std::shared_ptr<const CapturedImage> fromEncoded(QByteArray encoded,
+                                                            QImage* decoded = nullptr);
     // Nothing when the file cannot be read or does not decode.
-    static std::shared_ptr<const CapturedImage> fromFile(const QString& path);
+    static std::shared_ptr<const CapturedImage> fromFile(const QString& path,
+                                                         QImage* decoded = nullptr);
     // Encodes a bitmap as PNG; nothing for a null image.
     static std::shared_ptr<const CapturedImage> fromImage(const QImage& image);
 

@@ -201,13 +201,16 @@ void CaptureService::finishCaptureToolRun(int exitStatus, const QString& outputP
     // Reading and decoding a large screenshot takes a while: keep it off the
     // main thread. The file stays pending until it has been read.
     platform_.scheduler.runInBackground(this, [this, outputPath, mode]() -> std::function<void()> {
-        CapturedImagePointer image = CapturedImage::fromFile(outputPath);
-        return [this, image, outputPath, mode] { finishReadingCapture(image, outputPath, mode); };
+        QImage decoded;
+        CapturedImagePointer image = CapturedImage::fromFile(outputPath, &decoded);
+        return [this, image, decoded, outputPath, mode] {
+            finishReadingCapture(image, decoded, outputPath, mode);
+        };
     });
 }
 
-void CaptureService::finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
-                                          CaptureMode mode) {
+void CaptureService::finishReadingCapture(CapturedImagePointer image, const QImage& decoded,
+                                          const QString& outputPath, CaptureMode mode) {
     discardCaptureFile(outputPath);
     // A click without a drag in area mode gives a tiny picture: that is a cancel.
     if (image && mode == CaptureMode::area && image->pixelSize().width() <= smallestAreaEdge &&
@@ -215,7 +218,7 @@ void CaptureService::finishReadingCapture(CapturedImagePointer image, const QStr
         image.reset();
     }
     if (image) {
-        handleCapturedImage(image);
+        handleCapturedImage(image, decoded);
     } else {
         setState(CaptureState::idle());
     }

@@ -82,8 +82,9 @@ public:
     // The tool's arguments for a mode, before the output path.
     static QStringList captureToolArguments(CaptureMode mode);
 
-    // Turns a successful tool run into the program's outputs; always ends in `idle`.
-    void handleCapturedImage(const CapturedImagePointer& image);
+    // Turns a successful tool run into the program's outputs; always ends in
+    // `idle`. `decoded` is the image's bitmap when the caller has just decoded it.
+    void handleCapturedImage(const CapturedImagePointer& image, const QImage& decoded = QImage());
 
 signals:
     void stateChanged();
@@ -101,10 +102,11 @@ private:
     void launchCaptureTool(const QStringList& arguments, const QString& outputPath,
                            CaptureMode mode);
     void finishCaptureToolRun(int exitStatus, const QString& outputPath, CaptureMode mode);
-    void finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
-                              CaptureMode mode);
+    void finishReadingCapture(CapturedImagePointer image, const QImage& decoded,
+                              const QString& outputPath, CaptureMode mode);
     void discardCaptureFile(const QString& path);
-    std::optional<QUrl> saveIntoSaveFolder(const CapturedImagePointer& image);
+    std::optional<QUrl> saveIntoSaveFolder(const CapturedImagePointer& image,
+                                           const QImage& decoded);
     QString makeTemporaryCapturePath(const QString& directory) const;
     void setState(CaptureState state);
     void setSelectedMode(CaptureMode mode);

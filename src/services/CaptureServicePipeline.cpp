@@ -17,13 +17,13 @@ const QString captureSoundName = QStringLiteral("Tink");
 
 }  // namespace
 
-void CaptureService::handleCapturedImage(const CapturedImagePointer& image) {
+void CaptureService::handleCapturedImage(const CapturedImagePointer& image, const QImage& decoded) {
     // The clipboard comes first, so the picture can be pasted even while it is saved.
     outputs_.clipboardService.copyToClipboard(image);
 
     std::optional<QUrl> savedURL;
     if (!settingsStore_.clipboardOnly()) {
-        savedURL = saveIntoSaveFolder(image);
+        savedURL = saveIntoSaveFolder(image, decoded);
     }
     std::optional<QString> displayName;
     if (savedURL) {
@@ -41,14 +41,15 @@ void CaptureService::handleCapturedImage(const CapturedImagePointer& image) {
     }
 }
 
-std::optional<QUrl> CaptureService::saveIntoSaveFolder(const CapturedImagePointer& image) {
+std::optional<QUrl> CaptureService::saveIntoSaveFolder(const CapturedImagePointer& image,
+                                                       const QImage& decoded) {
     const QUrl folder = settingsStore_.saveFolderURL();
     if (folder.isEmpty()) {
-        return outputs_.saveService.save(image);
+        return outputs_.saveService.save(image, std::nullopt, decoded);
     }
     const QString folderPath = folder.toLocalFile();
     const bool accessGranted = platform_.folderBookmarks.startAccessing(folderPath);
-    std::optional<QUrl> savedURL = outputs_.saveService.save(image);
+    std::optional<QUrl> savedURL = outputs_.saveService.save(image, std::nullopt, decoded);
     if (accessGranted) {
         platform_.folderBookmarks.stopAccessing(folderPath);
     }

@@ -1,5 +1,17 @@
 #include "services/ClipboardService.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "services/CapturedImageMimeData.h"
+
 void ClipboardService::copyToClipboard(const CapturedImagePointer& image) {
-    Q_UNUSED(image);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear(QClipboard::Clipboard);
+    if (!image) {
+        return;
+    }
+    // The clipboard takes ownership; on X11 the data stays in this process for
+    // as long as we own the selection.
+    clipboard->setMimeData(new CapturedImageMimeData(image), QClipboard::Clipboard);
 }

@@ -36,6 +36,9 @@ signals:
     void recentCapturesChanged();
 
 private:
+    // The first entry with this id, from the front; nothing when none matches.
+    CaptureResult* findEntry(const QUuid& id);
+
     Scheduler& scheduler_;
     Workspace& workspace_;
     QList<CaptureResult> recentCaptures_;

@@ -25,8 +25,11 @@ public:
 
     // Writes into the destination folder under `filename` (or a name from the
     // pattern) made unique; the new file, or nothing when nothing was written.
+    // A caller that has just decoded the image passes the bitmap along, so an
+    // encoding that needs it does not decode it again.
     std::optional<QUrl> save(const CapturedImagePointer& image,
-                             const std::optional<QString>& filename = std::nullopt);
+                             const std::optional<QString>& filename = std::nullopt,
+                             const QImage& decoded = QImage());
     // Asks where to write a copy; the file written, or nothing.
     std::optional<QUrl> saveAs(const CapturedImagePointer& image,
                                const std::optional<QString>& suggestedName);
@@ -47,7 +50,9 @@ public:
     // Desktop; nothing when there is no Desktop.
     std::optional<QString> destinationFolder();
     // The image encoded in `format`; the held bytes when they already are.
-    static std::optional<QByteArray> imageData(const CapturedImage& image, ImageFormat format);
+    // `decoded`, when given, is the image's bitmap.
+    static std::optional<QByteArray> imageData(const CapturedImage& image, ImageFormat format,
+                                               const QImage& decoded = QImage());
 
 private:
     SettingsStore& settingsStore_;

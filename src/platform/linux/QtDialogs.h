@@ -1,9 +1,18 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 #include "platform/Dialogs.h"
 
-// Placeholder while the real implementation is written.
+// The program's questions as Qt dialogs. It remembers the folder the user
+// last saved into during this run, so the next save panel starts there.
 class QtDialogs final : public Dialogs {
 public:
-    std::optional<QString> runSavePanel(const SavePanelRequest&) override { return std::nullopt; }
+    std::optional<QString> runSavePanel(const SavePanelRequest& request) override;
+
+private:
+    QString startingFolder() const;
+
+    std::optional<QString> lastChosenFolder_;
 };
