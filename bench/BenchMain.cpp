@@ -1,0 +1,102 @@
+// The benchmark program: makes the fixture screenshots, runs every benchmark
+// in one run, then prints the summary and the memory check. It runs in a
+// private HOME on the offscreen platform, so it never touches the user's
+// Desktop, settings or clipboard.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <optional>
+
+#include "BenchmarkSamples.h"
+#include "CaptureBenchmarks.h"
+#include "MemoryCheck.h"
+#include "ScreenshotFixture.h"
+
+namespace {
+
+constexpr quint32 fixtureSeed = 20250303;
+
+void isolateHome(const QString& root) {
+    const auto use = [&root](const char* variable, const QString& relative) {
+        const QString path = root + QLatin1Char('/') + relative;
+        QDir().mkpath(path);
+        QFile::setPermissions(
+            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv(variable, path.toUtf8());
+    };
+    use("HOME", QStringLiteral("home"));
+    use("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
+    use("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
+    use("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
+    use("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
+    use("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
+    use("TMPDIR", QStringLiteral("tmp"));
+    // The offscreen platform has its own clipboard; a real display's is the user's.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
+std::optional<ScreenshotFile> makeScreenshot(QSize size, const QString& folder) {
+    QElapsedTimer timer;
+    timer.start();
+    ScreenshotFile screenshot{size, QString(), {}};
+    screenshot.png = ScreenshotFixture::encodePng(ScreenshotFixture::render(size, fixtureSeed));
+    screenshot.path = folder + QStringLiteral("/screenshot-%1.png").arg(screenshot.label());
+    QFile file(screenshot.path);
+    if (screenshot.png.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+        file.write(screenshot.png) != screenshot.png.size()) {
+        return std::nullopt;
+    }
+    std::printf("Fixture %s: PNG of %lld bytes (%.2f MB), made in %lld ms\n",
+                qPrintable(screenshot.label()), static_cast<long long>(screenshot.png.size()),
+                screenshot.png.size() / 1e6, static_cast<long long>(timer.elapsed()));
+    std::fflush(stdout);
+    return screenshot;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir root;
+    if (!root.isValid()) {
+        std::fprintf(stderr, "No temporary folder for the benchmark's HOME\n");
+        return 2;
+    }
+    isolateHome(root.path());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 2;
+    }
+    Q_INIT_RESOURCE(resources);
+    QApplication app(argc, argv);
+
+    const QString fixtures = root.filePath(QStringLiteral("fixtures"));
+    const QString scratch = root.filePath(QStringLiteral("scratch"));
+    QDir().mkpath(fixtures);
+    QDir().mkpath(scratch);
+    QList<ScreenshotFile> screenshots;
+    for (const QSize size : {QSize(3840, 2160), QSize(5120, 2880)}) {
+        const auto screenshot = makeScreenshot(size, fixtures);
+        if (!screenshot) {
+            std::fprintf(stderr, "Could not make the %dx%d fixture\n", size.width(), size.height());
+            return 2;
+        }
+        screenshots.append(*screenshot);
+    }
+
+    // Memory first, in a process that has not captured yet; its report comes last.
+    const QString memoryReport = MemoryCheck::run(screenshots.constLast());
+
+    BenchmarkSamples samples;
+    CaptureBenchmarks::registerAll(screenshots, scratch, samples);
+    benchmark::RunSpecifiedBenchmarks();
+    CaptureBenchmarks::printSummary(screenshots, samples);
+    std::printf("%s", qPrintable(memoryReport));
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include "ScreenshotFile.h"
+
+// What the recent list costs in resident memory after several large captures
+// went through the whole pipeline, against the budget: the captures' PNG bytes
+// with some slack, plus their thumbnails, and never their decoded bitmaps.
+namespace MemoryCheck {
+
+inline constexpr int captures = 5;
+inline constexpr double pngBytesFactor = 1.5;
+
+// Measures and returns the report to print: the growth, the budget and the verdict.
+// Run it before the timing benchmarks: memory the allocator keeps for reuse
+// after them would otherwise hide part of the growth.
+QString run(const ScreenshotFile& screenshot);
+
+}  // namespace MemoryCheck
