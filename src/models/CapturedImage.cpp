@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include "models/BitmapAllocation.h"
+
 namespace {
 
 QImage makeThumbnail(const QImage& image) {
@@ -26,16 +28,11 @@ CapturedImage::CapturedImage(QByteArray encoded, QByteArray encodedFormat, const
 
 std::shared_ptr<const CapturedImage> CapturedImage::fromEncoded(QByteArray encoded,
                                                                 QImage* decoded) {
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    const QByteArray format = reader.format();
-    const QImage bitmap = reader.read();
+    QByteArray format;
+    QImage bitmap = decodeBytes(encoded, &format);
     if (bitmap.isNull()) {
         return nullptr;
     }
-    buffer.close();
     if (decoded != nullptr) {
         *decoded = bitmap;
     }
@@ -47,7 +44,14 @@ std::shared_ptr<const CapturedImage> CapturedImage::fromFile(const QString& path
     if (!file.open(QIODevice::ReadOnly)) {
         return nullptr;
     }
-    return fromEncoded(file.readAll(), decoded);
+    // Read exactly the file: the bytes are kept as long as the capture, and
+    // readAll() would keep spare room with them.
+    const qint64 size = file.size();
+    QByteArray encoded(size, Qt::Uninitialized);
+    if (size <= 0 || file.read(encoded.data(), size) != size) {
+        return nullptr;
+    }
+    return fromEncoded(std::move(encoded), decoded);
 }
 
 std::shared_ptr<const CapturedImage> CapturedImage::fromImage(const QImage& image) {
@@ -66,7 +70,22 @@ std::shared_ptr<const CapturedImage> CapturedImage::fromImage(const QImage& imag
 }
 
 QImage CapturedImage::decode() const {
-    QImage image;
-    image.loadFromData(encoded_, encodedFormat_.isEmpty() ? nullptr : encodedFormat_.constData());
-    return image;
+    return decodeBytes(encoded_, nullptr);
+}
+
+QImage CapturedImage::decodeBytes(const QByteArray& encoded, QByteArray* format) {
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    if (format != nullptr) {
+        *format = reader.format();
+    }
+    // The reader fills a bitmap of the right size and format in place.
+    QImage bitmap = BitmapAllocation::bitmapForDecoding(reader.size(), reader.imageFormat());
+    if (!reader.read(&bitmap)) {
+        return QImage();
+    }
+    return bitmap;
 }

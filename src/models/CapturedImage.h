@@ -36,6 +36,10 @@ public:
     CapturedImage(QByteArray encoded, QByteArray encodedFormat, const QImage& decoded);
 
 private:
+    // The bitmap the bytes hold, and the name of their encoding; a null image
+    // when they do not decode.
+    static QImage decodeBytes(const QByteArray& encoded, QByteArray* format);
+
     QByteArray encoded_;
     QByteArray encodedFormat_;
     QSize pixelSize_;
