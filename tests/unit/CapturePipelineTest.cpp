@@ -135,7 +135,7 @@ TEST_P(CapturePipelineUnsavedTest, RecordsTheCaptureWithoutAFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, CapturePipelineUnsavedTest,
                          ::testing::Values(UnsavedCase{"ClipboardOnly", true, false},
                                            UnsavedCase{"SaveFails", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(CapturePipelineTest, AChosenFolderIsAccessedAroundTheSaveOnlyWhenGranted) {
     const QString chosen = QStringLiteral("/home/user/Pictures/Shots");
