@@ -16,30 +16,11 @@
 #include "CaptureBenchmarks.h"
 #include "MemoryCheck.h"
 #include "ScreenshotFixture.h"
+#include "support/IsolatedHome.h"
 
 namespace {
 
 constexpr quint32 fixtureSeed = 20250303;
-
-void isolateHome(const QString& root) {
-    const auto use = [&root](const char* variable, const QString& relative) {
-        const QString path = root + QLatin1Char('/') + relative;
-        QDir().mkpath(path);
-        QFile::setPermissions(
-            path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv(variable, path.toUtf8());
-    };
-    use("HOME", QStringLiteral("home"));
-    use("XDG_CONFIG_HOME", QStringLiteral("home/.config"));
-    use("XDG_DATA_HOME", QStringLiteral("home/.local/share"));
-    use("XDG_CACHE_HOME", QStringLiteral("home/.cache"));
-    use("XDG_STATE_HOME", QStringLiteral("home/.local/state"));
-    use("XDG_RUNTIME_DIR", QStringLiteral("runtime"));
-    use("TMPDIR", QStringLiteral("tmp"));
-    // The offscreen platform has its own clipboard; a real display's is the user's.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-}
 
 std::optional<ScreenshotFile> makeScreenshot(QSize size, const QString& folder) {
     QElapsedTimer timer;
@@ -68,6 +49,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     isolateHome(root.path());
+    // The offscreen platform has its own clipboard; a real display's is the user's.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 2;
