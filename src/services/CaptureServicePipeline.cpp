@@ -3,7 +3,6 @@
 
 #include "platform/Clock.h"
 #include "platform/FolderBookmarks.h"
-#include "platform/ProcessEnvironment.h"
 #include "platform/SystemSounds.h"
 #include "services/CaptureService.h"
 #include "services/ClipboardService.h"
