@@ -3,9 +3,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include "models/BitmapAllocation.h"
+#include "models/ImageEncoding.h"
 
 namespace {
 
@@ -58,14 +58,10 @@ std::shared_ptr<const CapturedImage> CapturedImage::fromImage(const QImage& imag
     if (image.isNull()) {
         return nullptr;
     }
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) {
+    QByteArray encoded = ImageEncoding::encode(image, "png");
+    if (encoded.isEmpty()) {
         return nullptr;
     }
-    buffer.close();
     return std::make_shared<const CapturedImage>(std::move(encoded), QByteArray("png"), image);
 }
 

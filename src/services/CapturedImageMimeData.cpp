@@ -1,7 +1,6 @@
 #include "services/CapturedImageMimeData.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+#include "models/ImageEncoding.h"
 
 namespace {
 
@@ -10,24 +9,6 @@ const QString tiffType = QStringLiteral("image/tiff");
 
 // TIFF's LZW compression in the Qt TIFF writer; lossless and far smaller than raw.
 constexpr int tiffLzwCompression = 1;
-
-QByteArray encode(const QImage& image, const char* format, int compression = -1) {
-    if (image.isNull()) {
-        return {};
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    if (compression >= 0) {
-        writer.setCompression(compression);
-    }
-    if (!writer.write(image)) {
-        return {};
-    }
-    buffer.close();
-    return bytes;
-}
 
 }  // namespace
 
@@ -67,7 +48,7 @@ QByteArray CapturedImageMimeData::pngBytes() const {
         return image_->encoded();
     }
     if (!png_) {
-        png_ = encode(image_->decode(), "png");
+        png_ = ImageEncoding::encode(image_->decode(), "png");
     }
     return *png_;
 }
@@ -77,7 +58,8 @@ QByteArray CapturedImageMimeData::tiffBytes() const {
         return {};
     }
     if (!tiff_) {
-        tiff_ = encode(image_->decode(), "tiff", tiffLzwCompression);
+        tiff_ =
+            ImageEncoding::encode(image_->decode(), "tiff", {.compression = tiffLzwCompression});
     }
     return *tiff_;
 }

@@ -1,12 +1,11 @@
 #include "services/SaveService.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QImageWriter>
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
+#include "models/ImageEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/FileManager.h"
 #include "services/SettingsStore.h"
@@ -304,16 +303,16 @@ std::optional<QByteArray> SaveService::imageData(const CapturedImage& image, Ima
         return std::nullopt;
     }
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format == ImageFormat::jpg ? "jpeg" : "png");
     if (format == ImageFormat::jpg) {
-        writer.setQuality(jpegQuality);
+        // JPEG has no alpha channel.
         if (bitmap.hasAlphaChannel()) {
             bitmap = bitmap.convertToFormat(QImage::Format_RGB32);
         }
+        bytes = ImageEncoding::encode(bitmap, "jpeg", {.quality = jpegQuality});
+    } else {
+        bytes = ImageEncoding::encode(bitmap, "png");
     }
-    if (!writer.write(bitmap)) {
+    if (bytes.isEmpty()) {
         return std::nullopt;
     }
     return bytes;
