@@ -22,7 +22,10 @@ CapturePipelineRig::CapturePipelineRig(ImageFormat format)
           CaptureService::Facilities{fakes_.captureTool, fakes_.screenCaptureAccess,
                                      fakes_.keyMonitors, fakes_.screens, fakes_.panelWindowHints,
                                      fakes_.environment, fakes_.temporaryDirectory, scheduler_,
-                                     fakes_.folderBookmarks, fakes_.systemSounds, fakes_.clock}) {
+                                     fakes_.folderBookmarks, fakes_.systemSounds, fakes_.clock,
+                                     fakes_.dialogs, fakes_.workspace, fileManager_}) {
+    // The preview card is a window of its own, drawn after the pipeline is done.
+    fakes_.environment.variables.insert(QStringLiteral("XCTestConfigurationFilePath"));
     settings_.setHasCompletedOnboarding(true);
     settings_.setCaptureSound(false);
     settings_.setImageFormat(format);

@@ -27,7 +27,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.captureTool, platform_.screenCaptureAccess, platform_.keyMonitors,
             platform_.screens, platform_.panelWindowHints, platform_.environment,
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
-            platform_.systemSounds, platform_.clock});
+            platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
+            platform_.fileManager});
 
     if (platform_.environment.isUnderTestHarness()) {
         return;

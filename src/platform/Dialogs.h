@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -14,9 +15,24 @@ public:
         QString mimeType;
     };
 
+    // A question answered with one line of text: a message, an explanation,
+    // a text field and two buttons, the first of them the default.
+    struct TextFieldAlert {
+        QString messageText;
+        QString informativeText;
+        QString confirmButtonTitle;
+        QString cancelButtonTitle;
+        QString fieldText;
+        QSize fieldSize;
+    };
+
     virtual ~Dialogs() = default;
 
     // Runs the save panel above other windows; the path the user confirmed
     // (after agreeing to replace an existing file there), or nothing.
     virtual std::optional<QString> runSavePanel(const SavePanelRequest& request) = 0;
+
+    // Runs the alert modally above other windows; the field's text exactly as
+    // typed when the user confirms, nothing when the user cancels.
+    virtual std::optional<QString> runTextFieldAlert(const TextFieldAlert& alert) = 0;
 };

@@ -7,6 +7,10 @@
 // Capture files and preview files live only here.
 class TemporaryDirectory {
 public:
+    // The folder inside it for the files handed to the image viewer; they stay
+    // while a viewer may show them and are cleared at the next start.
+    static inline const QString previewFolderName = QStringLiteral("previews");
+
     virtual ~TemporaryDirectory() = default;
 
     // Creates the directory on first use; nothing when no safe directory can be had.

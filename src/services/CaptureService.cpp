@@ -28,6 +28,8 @@ CaptureService::CaptureService(SettingsStore& settingsStore, Outputs outputs, Fa
 CaptureService::~CaptureService() {
     removeEscapeMonitors();
     hideToolbarImmediately();
+    // The card holds on to this service: it goes first.
+    delete previewWindow_.data();
     // Quitting while a tool runs: end it and leave none of its files behind.
     platform_.captureTool.terminateAll();
     for (const QString& path : std::as_const(pendingCaptureFiles_)) {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QStringList>
 #include <optional>
 
@@ -12,10 +13,13 @@
 #include "models/CaptureState.h"
 #include "models/CapturedImage.h"
 #include "platform/KeyMonitors.h"
+#include "platform/Screens.h"
 
 class CaptureTool;
 class ClipboardService;
 class Clock;
+class Dialogs;
+class FileManager;
 class FolderBookmarks;
 class PanelWindowHints;
 class ProcessEnvironment;
@@ -27,6 +31,7 @@ class Screens;
 class SettingsStore;
 class SystemSounds;
 class TemporaryDirectory;
+class Workspace;
 
 // Runs captures: shows the mode toolbar, runs the capture tool into a private
 // temporary file, and hands a successful picture to the pipeline. It owns the
@@ -56,6 +61,11 @@ public:
         FolderBookmarks& folderBookmarks;
         SystemSounds& systemSounds;
         const Clock& clock;
+        // What the preview card uses: the rename alert, the image viewer and
+        // the temporary file it hands to the viewer.
+        Dialogs& dialogs;
+        Workspace& workspace;
+        FileManager& fileManager;
     };
 
     // The toolbar panel's size, and its distance below the top of the work area.
@@ -66,6 +76,10 @@ public:
     static constexpr std::chrono::milliseconds toolStartDelay{150};
     // An area selection this small (a click without a drag) counts as a cancel.
     static constexpr int smallestAreaEdge = 2;
+    // The preview panel's size where the screen has room for it, and its
+    // distance from the edges of the screen's work area.
+    static constexpr QSize previewSize{320, 280};
+    static constexpr int previewEdgeMargin = 24;
 
     CaptureService(SettingsStore& settingsStore, Outputs outputs, Facilities facilities,
                    QObject* parent = nullptr);
@@ -78,6 +92,7 @@ public:
     CaptureMode selectedMode() const { return selectedMode_; }
     const std::optional<CaptureResult>& currentResult() const { return currentResult_; }
     FloatingPanel* toolbarWindow() const { return toolbarWindow_; }
+    FloatingPanel* previewWindow() const { return previewWindow_; }
 
     // The tool's arguments for a mode, before the output path.
     static QStringList captureToolArguments(CaptureMode mode);
@@ -86,12 +101,27 @@ public:
     // `idle`. `decoded` is the image's bitmap when the caller has just decoded it.
     void handleCapturedImage(const CapturedImagePointer& image, const QImage& decoded = QImage());
 
+    // The preview panel's frame on a screen: the bottom-right corner of its
+    // work area, shrunk to fit a small one.
+    static QRect clampedPreviewFrame(QSize size, const ScreenGeometry& screen);
+
+    // The preview card's file actions on the last capture. Each leaves
+    // everything as it was when there is nothing to act on or the action fails.
+    void saveAs();
+    void rename(const QString& newName);
+    void deleteFile();
+
 signals:
     void stateChanged();
     void selectedModeChanged();
     void currentResultChanged();
 
 private:
+    void showThumbnailPreview(const CaptureResult& result);
+    void dismissPreview();
+    std::optional<ScreenGeometry> previewScreen() const;
+    // Points the capture and its recent entry at a file it now has.
+    void adoptSavedFile(const QUuid& id, const QUrl& location);
     void showToolbar();
     void hideToolbarImmediately();
     void dismissOverlays();
@@ -119,6 +149,7 @@ private:
     CaptureMode selectedMode_ = CaptureMode::area;
     std::optional<CaptureResult> currentResult_;
     QPointer<FloatingPanel> toolbarWindow_;
+    QPointer<FloatingPanel> previewWindow_;
     std::optional<KeyMonitors::MonitorId> escapeMonitorLocal_;
     std::optional<KeyMonitors::MonitorId> escapeMonitorGlobal_;
     // Output files of tool runs that have not finished yet.

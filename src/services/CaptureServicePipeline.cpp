@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FolderBookmarks.h"
+#include "platform/ProcessEnvironment.h"
 #include "platform/SystemSounds.h"
 #include "services/CaptureService.h"
 #include "services/ClipboardService.h"
@@ -35,6 +36,9 @@ void CaptureService::handleCapturedImage(const CapturedImagePointer& image, cons
     outputs_.recentCapturesManager.add(result);
     setState(CaptureState::idle());
 
+    if (!platform_.environment.isUnderTestHarness()) {
+        showThumbnailPreview(result);
+    }
     if (settingsStore_.captureSound()) {
         platform_.systemSounds.play(captureSoundName);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 #include <optional>
 
 #include "platform/Dialogs.h"
@@ -10,10 +11,26 @@ class FakeDialogs : public Dialogs {
 public:
     std::optional<QString> runSavePanel(const SavePanelRequest& request) override {
         savePanelRequests.append(request);
+        if (onSavePanel) {
+            onSavePanel();
+        }
         return savePanelAnswer;
+    }
+
+    std::optional<QString> runTextFieldAlert(const TextFieldAlert& alert) override {
+        textFieldAlerts.append(alert);
+        if (onTextFieldAlert) {
+            onTextFieldAlert();
+        }
+        return textFieldAlertAnswer;
     }
 
     // Nothing: the user cancelled.
     std::optional<QString> savePanelAnswer;
+    std::optional<QString> textFieldAlertAnswer;
+    // Run while the panel or the alert is up, as events would during its modal loop.
+    std::function<void()> onSavePanel;
+    std::function<void()> onTextFieldAlert;
+    QList<TextFieldAlert> textFieldAlerts;
     QList<SavePanelRequest> savePanelRequests;
 };

@@ -46,9 +46,19 @@ struct FakePlatform {
             systemSounds};
     }
     CaptureService::Facilities captureFacilities() {
-        return CaptureService::Facilities{
-            captureTool, screenCaptureAccess, keyMonitors, screens,         panelWindowHints,
-            environment, temporaryDirectory,  scheduler,   folderBookmarks, systemSounds,
-            clock};
+        return CaptureService::Facilities{captureTool,
+                                          screenCaptureAccess,
+                                          keyMonitors,
+                                          screens,
+                                          panelWindowHints,
+                                          environment,
+                                          temporaryDirectory,
+                                          scheduler,
+                                          folderBookmarks,
+                                          systemSounds,
+                                          clock,
+                                          dialogs,
+                                          workspace,
+                                          fileManager};
     }
 };

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   }}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(PrivateTemporaryDirectoryTest, RemovesOnlyLeftoverCaptureFiles) {
+TEST_F(PrivateTemporaryDirectoryTest, RemovesOnlyLeftoverCaptureAndPreviewFiles) {
     const auto path = directory.path();
     ASSERT_TRUE(path.has_value());
     const QDir dir(*path);
@@ -143,6 +143,10 @@ TEST_F(PrivateTemporaryDirectoryTest, RemovesOnlyLeftoverCaptureFiles) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     ASSERT_TRUE(dir.mkdir(u"Clipwren-folder.png"_qs));
+    ASSERT_TRUE(dir.mkdir(TemporaryDirectory::previewFolderName));
+    QFile preview(dir.filePath(TemporaryDirectory::previewFolderName + u"/Shot.png"_qs));
+    ASSERT_TRUE(preview.open(QIODevice::WriteOnly));
+    preview.close();
 
     directory.removeLeftoverCaptures();
 

@@ -3,22 +3,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+#include <type_traits>
 
 #include "platform/linux/QtDialogs.h"
 
 namespace {
 
-// Runs `answer` on the save panel once it is up, the way the user would.
-void whenThePanelShows(std::function<void(QFileDialog&)> answer) {
+// Runs `answer` on the dialog once it is up, the way the user would.
+template <typename DialogType = QFileDialog>
+void whenThePanelShows(std::type_identity_t<std::function<void(DialogType&)>> answer) {
     auto* poll = new QTimer;
     poll->setInterval(5);
     QObject::connect(poll, &QTimer::timeout, [poll, answer = std::move(answer)] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+            if (auto* dialog = qobject_cast<DialogType*>(widget); dialog && dialog->isVisible()) {
                 poll->stop();
                 poll->deleteLater();
                 answer(*dialog);
@@ -28,6 +33,17 @@ void whenThePanelShows(std::function<void(QFileDialog&)> answer) {
     });
     poll->start();
 }
+
+void whenTheAlertShows(std::function<void(QDialog&)> answer) {
+    whenThePanelShows<QDialog>(std::move(answer));
+}
+
+const Dialogs::TextFieldAlert renameAlert{QStringLiteral("Rename Screenshot"),
+                                          QStringLiteral("Enter a new filename."),
+                                          QStringLiteral("Rename"),
+                                          QStringLiteral("Cancel"),
+                                          QStringLiteral("Clipwren 2025-03-03 at 14.05.09"),
+                                          QSize(260, 24)};
 
 const Dialogs::SavePanelRequest jpegRequest{QStringLiteral("Shot.jpg"),
                                             QStringLiteral("image/jpeg")};
@@ -109,6 +125,70 @@ TEST(QtDialogsTest, PicturesFolderIsTheFirstStart) {
 
     QDir(pictures).removeRecursively();
     EXPECT_EQ(seenFolder, pictures);
+}
+
+TEST(QtDialogsTest, TextFieldAlertShowsItsTextsAndAPrefilledField) {
+    QtDialogs dialogs;
+    QStringList labels;
+    QStringList buttonTitles;
+    QString defaultButton;
+    QString fieldText;
+    QSize fieldSize;
+    bool onTop = false;
+    whenTheAlertShows([&](QDialog& alert) {
+        for (const QLabel* label : alert.findChildren<QLabel*>()) {
+            labels.append(label->text());
+        }
+        for (const QPushButton* button : alert.findChildren<QPushButton*>()) {
+            buttonTitles.append(button->text());
+            if (button->isDefault()) {
+                defaultButton = button->text();
+            }
+        }
+        if (const auto* field = alert.findChild<QLineEdit*>()) {
+            fieldText = field->text();
+            fieldSize = field->size();
+        }
+        onTop = alert.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        alert.reject();
+    });
+
+    EXPECT_FALSE(dialogs.runTextFieldAlert(renameAlert)) << "cancelled";
+
+    EXPECT_EQ(labels, (QStringList{renameAlert.messageText, renameAlert.informativeText}));
+    EXPECT_TRUE(buttonTitles.contains(QStringLiteral("Rename")));
+    EXPECT_TRUE(buttonTitles.contains(QStringLiteral("Cancel")));
+    EXPECT_EQ(defaultButton, QStringLiteral("Rename"));
+    EXPECT_EQ(fieldText, renameAlert.fieldText);
+    EXPECT_EQ(fieldSize, QSize(260, 24));
+    EXPECT_TRUE(onTop);
+}
+
+TEST(QtDialogsTest, TextFieldAlertAnswersTheTextExactlyAsTypedWhenConfirmed) {
+    QtDialogs dialogs;
+    const QString typed = QStringLiteral("  ../Holiday: day 1  ");
+    whenTheAlertShows([&](QDialog& alert) {
+        auto* field = alert.findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->setText(typed);
+        // Return in the field presses the default button.
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+
+    EXPECT_EQ(dialogs.runTextFieldAlert(renameAlert).value_or(QString()), typed);
+}
+
+TEST(QtDialogsTest, TextFieldAlertCancelButtonAnswersNothing) {
+    QtDialogs dialogs;
+    whenTheAlertShows([&](QDialog& alert) {
+        for (QPushButton* button : alert.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Cancel")) {
+                button->click();
+            }
+        }
+    });
+
+    EXPECT_FALSE(dialogs.runTextFieldAlert(renameAlert));
 }
 
 }  // namespace

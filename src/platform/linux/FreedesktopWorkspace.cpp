@@ -45,6 +45,14 @@ void FreedesktopWorkspace::activateFileViewerSelecting(const QString& filePath) 
     });
 }
 
+// The desktop's launcher (xdg-open) picks the viewer the user made the default
+// for the file's type; it runs detached, so a slow viewer never blocks us.
+void FreedesktopWorkspace::openInImageViewer(const QString& filePath) {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(filePath).absoluteFilePath()))) {
+        qWarning("Could not hand %s to the image viewer", qUtf8Printable(filePath));
+    }
+}
+
 void FreedesktopWorkspace::askWhetherActivatable(const QString& filePath) {
     whenFinished(bus_.asyncCall(busCall(QStringLiteral("ListActivatableNames"))),
                  [this, filePath](const QDBusPendingCall& call) {

@@ -10,7 +10,8 @@ class QDBusPendingCall;
 
 // Reveals files through the desktop's file manager (org.freedesktop.FileManager1
 // on the session bus), and opens the containing folder when no file manager
-// answers there. Owns only its bus connection handle; never waits on the bus.
+// answers there. Opens images with the desktop's default viewer. Owns only its bus connection
+// handle; never waits on the bus.
 class FreedesktopWorkspace final : public QObject, public Workspace {
     Q_OBJECT
 
@@ -20,6 +21,7 @@ public:
                                   QObject* parent = nullptr);
 
     void activateFileViewerSelecting(const QString& filePath) override;
+    void openInImageViewer(const QString& filePath) override;
 
 private:
     void askWhetherActivatable(const QString& filePath);

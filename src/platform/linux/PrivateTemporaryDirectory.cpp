@@ -83,4 +83,6 @@ void PrivateTemporaryDirectory::removeLeftoverCaptures() {
     for (const QString& name : leftovers) {
         dir.remove(name);
     }
+    // Files handed to an image viewer by the previous run.
+    QDir(dir.filePath(previewFolderName)).removeRecursively();
 }

@@ -9,7 +9,8 @@ class PrivateTemporaryDirectory final : public TemporaryDirectory {
 public:
     std::optional<QString> path() override;
 
-    // Removes capture files left behind by an earlier run that crashed. Only the
-    // running instance may call this: another one's captures may be in flight.
+    // Removes capture files left behind by an earlier run that crashed, and the
+    // earlier run's preview files. Only the running instance may call this:
+    // another one's captures may be in flight.
     void removeLeftoverCaptures();
 };

@@ -1,9 +1,15 @@
 #include "platform/linux/QtDialogs.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeDatabase>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -43,6 +49,51 @@ std::optional<QString> QtDialogs::runSavePanel(const SavePanelRequest& request) 
     }
     lastChosenFolder_ = QFileInfo(chosen.first()).absolutePath();
     return chosen.first();
+}
+
+std::optional<QString> QtDialogs::runTextFieldAlert(const TextFieldAlert& alert) {
+    // No parent: the window that asked may be taken down while the alert is up.
+    QDialog dialog;
+    dialog.setWindowTitle(alert.messageText);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dialog.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    auto* message = new QLabel(alert.messageText, &dialog);
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    auto* informative = new QLabel(alert.informativeText, &dialog);
+    informative->setWordWrap(true);
+
+    auto* field = new QLineEdit(alert.fieldText, &dialog);
+    field->setObjectName(QStringLiteral("alertTextField"));
+    field->setFixedSize(alert.fieldSize);
+    field->selectAll();
+
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* confirm =
+        buttons->addButton(alert.confirmButtonTitle, QDialogButtonBox::AcceptRole);
+    buttons->addButton(alert.cancelButtonTitle, QDialogButtonBox::RejectRole);
+    confirm->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(message);
+    layout->addWidget(informative);
+    layout->addWidget(field);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The program has no window of its own in front: the alert must take the
+    // focus so the user can type at once.
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return field->text();
 }
 
 QString QtDialogs::startingFolder() const {

@@ -10,6 +10,7 @@
 class QtDialogs final : public Dialogs {
 public:
     std::optional<QString> runSavePanel(const SavePanelRequest& request) override;
+    std::optional<QString> runTextFieldAlert(const TextFieldAlert& alert) override;
 
 private:
     QString startingFolder() const;

@@ -29,6 +29,9 @@ public:
     bool translucent() const { return translucent_; }
 
     void paint(QPainter& painter, const QPainterPath& shape, const QPalette& palette);
+    // Only the shadows, outside the shape, for shapes that draw their own
+    // content (a thumbnail); the caller decides whether shadows can show.
+    void paintShadows(QPainter& painter, const QPainterPath& shape);
 
     static QPainterPath capsule(const QRectF& rect);
     static QPainterPath roundedRect(const QRectF& rect, qreal radius);
@@ -39,7 +42,6 @@ public:
     static QColor fillColour(const QPalette& palette, bool translucent);
 
 private:
-    void paintShadows(QPainter& painter, const QPainterPath& shape);
     QImage renderShadows(const QPainterPath& shape, qreal devicePixelRatio, QPointF& origin) const;
 
     bool translucent_;

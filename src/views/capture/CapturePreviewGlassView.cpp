@@ -1,0 +1,283 @@
+#include "views/capture/CapturePreviewGlassView.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHideEvent>
+#include <QPainter>
+#include <QShowEvent>
+
+#include "platform/Dialogs.h"
+#include "platform/FileManager.h"
+#include "platform/Scheduler.h"
+#include "platform/TemporaryDirectory.h"
+#include "platform/Workspace.h"
+#include "services/CaptureService.h"
+#include "services/SaveService.h"
+#include "views/capture/PreviewActionButton.h"
+#include "views/capture/PreviewThumbnailButton.h"
+
+namespace {
+
+// The same two shadows as the capture toolbar: the bar floats above the desktop.
+QList<GlassShadow> actionBarShadows() {
+    return {
+        {QColor::fromRgbF(0, 0, 0, 0.32), 20, QPointF(0, 10)},
+        {QColor::fromRgbF(0, 0, 0, 0.14), 3, QPointF(0, 1)},
+    };
+}
+
+const QString openTip = QStringLiteral("Open in Image Viewer");
+
+}  // namespace
+
+CapturePreviewGlassView::CapturePreviewGlassView(CaptureService& captureService,
+                                                 CaptureResult result,
+                                                 std::function<void()> onDismiss,
+                                                 Facilities facilities, bool translucent,
+                                                 QWidget* parent)
+    : QWidget(parent),
+      captureService_(captureService),
+      result_(std::move(result)),
+      onDismiss_(std::move(onDismiss)),
+      platform_(facilities),
+      translucent_(translucent),
+      barGlass_(translucent, actionBarShadows()) {
+    if (translucent_) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    setAccessibleName(QStringLiteral("Capture preview"));
+
+    actions_ = {
+        actionButton(QStringLiteral("eye"), openTip,
+                     [this] {
+                         cancelAutoDismiss();
+                         openInPreview();
+                     }),
+        actionButton(QStringLiteral("square.and.arrow.down"), QStringLiteral("Save As"),
+                     [this] {
+                         cancelAutoDismiss();
+                         captureService_.saveAs();
+                     }),
+        actionButton(QStringLiteral("pencil"), QStringLiteral("Rename"),
+                     [this] {
+                         cancelAutoDismiss();
+                         rename();
+                     }),
+        actionButton(QStringLiteral("trash"), QStringLiteral("Delete"),
+                     [this] {
+                         captureService_.deleteFile();
+                         onDismiss_();
+                     }),
+        actionButton(QStringLiteral("xmark"), QStringLiteral("Close"), [this] { onDismiss_(); }),
+    };
+
+    const QImage thumbnail = result_.image() ? result_.image()->thumbnail() : QImage();
+    thumbnail_ = new PreviewThumbnailButton(thumbnail, result_.displayName(), translucent_, this);
+    thumbnail_->setToolTip(openTip);
+    connect(thumbnail_, &QAbstractButton::clicked, this, [this] {
+        cancelAutoDismiss();
+        openInPreview();
+    });
+
+    setMinimumSize(contentSize);
+    layoutChildren();
+}
+
+CapturePreviewGlassView::~CapturePreviewGlassView() {
+    cancelAutoDismiss();
+}
+
+QList<PreviewActionButton*> CapturePreviewGlassView::actionButtons() const {
+    return {actions_.begin(), actions_.end()};
+}
+
+QRect CapturePreviewGlassView::actionBarRect() const {
+    const QPoint content((width() - contentSize.width()) / 2,
+                         (height() - contentSize.height()) / 2);
+    const int stackHeight =
+        actionBarSize.height() + stackSpacing + PreviewThumbnailButton::thumbnailSize.height();
+    return {content + QPoint((contentSize.width() - actionBarSize.width()) / 2,
+                             (contentSize.height() - stackHeight) / 2),
+            actionBarSize};
+}
+
+QRect CapturePreviewGlassView::thumbnailRect() const {
+    const QRect bar = actionBarRect();
+    const QSize size = PreviewThumbnailButton::thumbnailSize;
+    return {QPoint((width() - size.width()) / 2, bar.top() + bar.height() + stackSpacing), size};
+}
+
+PreviewActionButton* CapturePreviewGlassView::actionButton(const QString& icon, const QString& tip,
+                                                           std::function<void()> action) {
+    auto* button = new PreviewActionButton(icon, tip, this);
+    connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    return button;
+}
+
+void CapturePreviewGlassView::setHovered(bool hovered) {
+    hovered_ = hovered;
+    if (hovered) {
+        cancelAutoDismiss();
+    } else {
+        scheduleAutoDismiss();
+    }
+}
+
+void CapturePreviewGlassView::scheduleAutoDismiss() {
+    cancelAutoDismiss();
+    // The delayed job belongs to this object: deleting it cancels the job.
+    QObject* task = new QObject(this);
+    autoDismissTask_ = task;
+    platform_.scheduler.runAfter(autoDismissDelay, task, [this, task] {
+        autoDismissTask_ = nullptr;
+        task->deleteLater();
+        if (!hovered_) {
+            onDismiss_();
+        }
+    });
+}
+
+void CapturePreviewGlassView::cancelAutoDismiss() {
+    delete autoDismissTask_;
+    autoDismissTask_ = nullptr;
+}
+
+void CapturePreviewGlassView::openInPreview() {
+    std::optional<QString> path;
+    if (result_.savedURL()) {
+        path = result_.savedURL()->toLocalFile();
+        // Renamed from this card since: the capture's file is under its new name.
+        const auto& current = captureService_.currentResult();
+        if (!platform_.fileManager.exists(*path) && current && current->id() == result_.id() &&
+            current->savedURL()) {
+            path = current->savedURL()->toLocalFile();
+        }
+        if (!platform_.fileManager.exists(*path)) {
+            path.reset();
+        }
+    }
+    if (!path) {
+        path = writeTemporaryPreviewImage();
+    }
+    if (!path) {
+        return;
+    }
+    platform_.workspace.openInImageViewer(*path);
+}
+
+std::optional<QString> CapturePreviewGlassView::writeTemporaryPreviewImage() {
+    if (temporaryPreviewPath_) {
+        return temporaryPreviewPath_;
+    }
+    if (!result_.image()) {
+        return std::nullopt;
+    }
+    const std::optional<QByteArray> png =
+        SaveService::imageData(*result_.image(), ImageFormat::png);
+    if (!png) {
+        return std::nullopt;
+    }
+    const std::optional<QString> directory = platform_.temporaryDirectory.path();
+    if (!directory) {
+        return std::nullopt;
+    }
+    const QString folder = QDir(*directory).filePath(TemporaryDirectory::previewFolderName);
+    if (!platform_.fileManager.createDirectory(folder)) {
+        return std::nullopt;
+    }
+    // The name may hold anything an earlier Save As allowed: it must stay one
+    // file name inside the folder.
+    const QString fileName =
+        SaveService::sanitizedFilename(result_.displayName()) + QStringLiteral(".png");
+    const QString path = QDir(folder).filePath(fileName);
+    if (QFileInfo(path).absolutePath() != QFileInfo(folder).absoluteFilePath()) {
+        return std::nullopt;
+    }
+    if (!platform_.fileManager.writeReplacing(path, *png)) {
+        return std::nullopt;
+    }
+    temporaryPreviewPath_ = path;
+    return path;
+}
+
+void CapturePreviewGlassView::rename() {
+    const Dialogs::TextFieldAlert alert{QStringLiteral("Rename Screenshot"),
+                                        QStringLiteral("Enter a new filename."),
+                                        QStringLiteral("Rename"),
+                                        QStringLiteral("Cancel"),
+                                        result_.displayName(),
+                                        renameFieldSize};
+    // The card may be taken down while the alert is up: keep what the answer needs.
+    CaptureService& service = captureService_;
+    const QUuid id = result_.id();
+    const std::optional<QString> newName = platform_.dialogs.runTextFieldAlert(alert);
+    if (!newName) {
+        return;
+    }
+    // A capture made while the alert was up is not the one the name was typed for.
+    if (service.currentResult() && service.currentResult()->id() == id) {
+        service.rename(*newName);
+    }
+}
+
+void CapturePreviewGlassView::layoutChildren() {
+    const QRect bar = actionBarRect();
+    int x = bar.left() + actionBarInset;
+    const int y = bar.top() + actionBarInset;
+    for (PreviewActionButton* button : actions_) {
+        button->setGeometry(x, y, actionButtonSize, actionButtonSize);
+        x += actionButtonSize + actionSpacing;
+    }
+    thumbnail_->move(thumbnailRect().topLeft() - thumbnail_->thumbnailRect().topLeft());
+}
+
+void CapturePreviewGlassView::clipWindowToShapes() {
+    if (translucent_) {
+        return;
+    }
+    // Without a compositor the window's clear parts would be black: cut them away.
+    QWidget* panel = window();
+    const QPoint offset = mapTo(panel, QPoint(0, 0));
+    QPainterPath shapes = GlassPainter::capsule(QRectF(actionBarRect().translated(offset)));
+    shapes.addPath(GlassPainter::roundedRect(QRectF(thumbnailRect().translated(offset)),
+                                             PreviewThumbnailButton::cornerRadius));
+    panel->setMask(GlassPainter::windowRegion(shapes));
+}
+
+void CapturePreviewGlassView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    barGlass_.paint(painter, GlassPainter::capsule(QRectF(actionBarRect())), palette());
+}
+
+void CapturePreviewGlassView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutChildren();
+    clipWindowToShapes();
+}
+
+void CapturePreviewGlassView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    clipWindowToShapes();
+    // The window manager may hide and show the panel on its own; only our own
+    // showing and taking down count.
+    if (!event->spontaneous()) {
+        scheduleAutoDismiss();
+    }
+}
+
+void CapturePreviewGlassView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) {
+        cancelAutoDismiss();
+    }
+}
+
+void CapturePreviewGlassView::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    setHovered(true);
+}
+
+void CapturePreviewGlassView::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    setHovered(false);
+}

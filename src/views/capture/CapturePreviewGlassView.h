@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "models/CaptureResult.h"
+#include "views/common/GlassPainter.h"
+
+class CaptureService;
+class Dialogs;
+class FileManager;
+class PreviewActionButton;
+class PreviewThumbnailButton;
+class Scheduler;
+class TemporaryDirectory;
+class Workspace;
+
+// The card shown after a capture: the thumbnail with the capture's name, and
+// above it a glass bar of five actions (open in the image viewer, save as,
+// rename, delete, close). It works on its own copy of the capture, closes
+// itself 4 s after it appears unless the pointer rests on it, and owns the
+// one temporary file it may write for the viewer.
+class CapturePreviewGlassView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Facilities {
+        Scheduler& scheduler;
+        Dialogs& dialogs;
+        Workspace& workspace;
+        TemporaryDirectory& temporaryDirectory;
+        FileManager& fileManager;
+    };
+
+    static constexpr std::chrono::milliseconds autoDismissDelay{4000};
+    // The card's glass shapes fill this, centred in the panel.
+    static constexpr QSize contentSize{316, 270};
+    static constexpr int stackSpacing = 10;
+    static constexpr int actionButtonSize = 40;
+    static constexpr int actionSpacing = 4;
+    static constexpr int actionBarInset = 6;
+    static constexpr QSize actionBarSize{
+        5 * actionButtonSize + 4 * actionSpacing + 2 * actionBarInset,
+        actionButtonSize + 2 * actionBarInset};
+    // The rename alert's text field.
+    static constexpr QSize renameFieldSize{260, 24};
+
+    CapturePreviewGlassView(CaptureService& captureService, CaptureResult result,
+                            std::function<void()> onDismiss, Facilities facilities,
+                            bool translucent, QWidget* parent = nullptr);
+    ~CapturePreviewGlassView() override;
+
+    const CaptureResult& result() const { return result_; }
+    bool isHovered() const { return hovered_; }
+    bool autoDismissPending() const { return autoDismissTask_ != nullptr; }
+    const std::optional<QString>& temporaryPreviewPath() const { return temporaryPreviewPath_; }
+
+    // Where the action bar's capsule and the thumbnail lie in the card.
+    QRect actionBarRect() const;
+    QRect thumbnailRect() const;
+    // Left to right: open, save as, rename, delete, close.
+    QList<PreviewActionButton*> actionButtons() const;
+    PreviewThumbnailButton* thumbnailButton() const { return thumbnail_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    PreviewActionButton* actionButton(const QString& icon, const QString& tip,
+                                      std::function<void()> action);
+    void setHovered(bool hovered);
+    void scheduleAutoDismiss();
+    void cancelAutoDismiss();
+    void openInPreview();
+    std::optional<QString> writeTemporaryPreviewImage();
+    void rename();
+    void layoutChildren();
+    void clipWindowToShapes();
+
+    CaptureService& captureService_;
+    CaptureResult result_;
+    std::function<void()> onDismiss_;
+    Facilities platform_;
+    bool translucent_;
+    GlassPainter barGlass_;
+
+    std::optional<QString> temporaryPreviewPath_;
+    // The pending auto-dismiss: deleting it cancels the delayed job.
+    QObject* autoDismissTask_ = nullptr;
+    bool hovered_ = false;
+
+    std::array<PreviewActionButton*, 5> actions_{};
+    PreviewThumbnailButton* thumbnail_ = nullptr;
+};
