@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QTest>
+
+#include "doubles/PreviewHarness.h"
+#include "views/capture/PreviewActionButton.h"
+#include "views/capture/PreviewThumbnailButton.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum Action { open = 0, saveAs = 1, rename = 2, remove = 3, close = 4 };
+
+class CapturePreviewGlassViewTest : public ::testing::Test {
+protected:
+    ~CapturePreviewGlassViewTest() override { PreviewHarness::deleteTakenDownWindows(); }
+
+    CapturePreviewGlassView& card() {
+        CapturePreviewGlassView* shown = h.card();
+        if (shown == nullptr) {
+            throw std::runtime_error("no preview card is shown");
+        }
+        return *shown;
+    }
+    bool cardShown() const { return h.service.previewWindow() != nullptr; }
+    void press(Action action) { card().actionButtons().at(action)->click(); }
+    void clickThumbnail() {
+        PreviewThumbnailButton* thumbnail = card().thumbnailButton();
+        QTest::mouseClick(thumbnail, Qt::LeftButton, {}, thumbnail->thumbnailRect().center());
+    }
+    void pointerEnters() {
+        const QPointF inside(160, 140);
+        QEnterEvent enter(inside, inside, inside);
+        QApplication::sendEvent(&card(), &enter);
+    }
+    void pointerLeaves() {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&card(), &leave);
+    }
+    QString savedPath() const { return h.service.currentResult()->savedURL()->toLocalFile(); }
+    QString previewFolder() const {
+        return h.fakes.temporaryDirectory.directory.filePath(QStringLiteral("previews"));
+    }
+
+    PreviewHarness h;
+    const QString defaultName = QStringLiteral("Clipwren 2025-03-03 at 14.05.09");
+};
+
+// --- Layout ---
+
+TEST_F(CapturePreviewGlassViewTest, LaysOutTheActionBarAboveTheThumbnail) {
+    h.capture();
+    CapturePreviewGlassView& view = card();
+
+    ASSERT_EQ(view.size(), QSize(320, 280));
+    // The 316 x 270 content centred; the bar (5 x 40 + 4 x 4 + 2 x 6 wide) on top,
+    // 10 above the 290 x 180 thumbnail, the pair centred vertically.
+    EXPECT_EQ(view.actionBarRect(), QRect(46, 19, 228, 52));
+    EXPECT_EQ(view.thumbnailRect(), QRect(15, 81, 290, 180));
+    const QRect thumbnail(view.thumbnailButton()->mapTo(&view, QPoint(0, 0)) +
+                              view.thumbnailButton()->thumbnailRect().topLeft(),
+                          PreviewThumbnailButton::thumbnailSize);
+    EXPECT_EQ(thumbnail, view.thumbnailRect());
+
+    QStringList symbols;
+    QStringList tips;
+    int x = 52;
+    for (PreviewActionButton* button : view.actionButtons()) {
+        EXPECT_EQ(button->geometry(), QRect(x, 25, 40, 40)) << button->toolTip().toStdString();
+        x += 44;
+        symbols.append(button->systemImage());
+        tips.append(button->toolTip());
+    }
+    EXPECT_EQ(symbols, (QStringList{"eye", "square.and.arrow.down", "pencil", "trash", "xmark"}));
+    EXPECT_EQ(tips, (QStringList{"Open in Image Viewer", "Save As", "Rename", "Delete", "Close"}));
+    EXPECT_EQ(view.thumbnailButton()->toolTip(), QStringLiteral("Open in Image Viewer"));
+    EXPECT_EQ(view.thumbnailButton()->displayName(), defaultName);
+}
+
+// --- Closing by itself ---
+
+struct DismissStep {
+    std::chrono::milliseconds at;
+    enum { enter, leave, openInViewer, saveAsCancelled, renameCancelled } event;
+};
+
+struct DismissCase {
+    const char* name;
+    std::vector<DismissStep> steps;
+    // When the card is gone, counted from its appearance; nothing: still there at 60 s.
+    std::optional<std::chrono::milliseconds> closesAt;
+};
+
+class AutoDismissTest : public CapturePreviewGlassViewTest,
+                        public ::testing::WithParamInterface<DismissCase> {};
+
+TEST_P(AutoDismissTest, ClosesFourSecondsAfterItAppearsOrThePointerLeaves) {
+    h.capture();
+    const auto start = h.fakes.scheduler.elapsed;
+    auto advanceTo = [&](std::chrono::milliseconds at) {
+        h.fakes.scheduler.advance(at - (h.fakes.scheduler.elapsed - start));
+    };
+    for (const DismissStep& step : GetParam().steps) {
+        advanceTo(step.at);
+        ASSERT_TRUE(cardShown()) << "closed before " << step.at.count() << " ms";
+        switch (step.event) {
+            case DismissStep::enter:
+                pointerEnters();
+                break;
+            case DismissStep::leave:
+                pointerLeaves();
+                break;
+            case DismissStep::openInViewer:
+                press(open);
+                break;
+            case DismissStep::saveAsCancelled:
+                press(saveAs);
+                break;
+            case DismissStep::renameCancelled:
+                press(rename);
+                break;
+        }
+    }
+    if (!GetParam().closesAt) {
+        advanceTo(60s);
+        EXPECT_TRUE(cardShown());
+        return;
+    }
+    advanceTo(*GetParam().closesAt - 1ms);
+    EXPECT_TRUE(cardShown()) << "closed early";
+    advanceTo(*GetParam().closesAt);
+    EXPECT_FALSE(cardShown()) << "still open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, AutoDismissTest,
+    ::testing::Values(
+        DismissCase{"NoInteraction", {}, 4s},
+        DismissCase{
+            "EnterAt3sLeaveAt10s", {{3s, DismissStep::enter}, {10s, DismissStep::leave}}, 14s},
+        DismissCase{"HoveredForGood", {{1s, DismissStep::enter}}, std::nullopt},
+        DismissCase{"LeavingAgainRestartsTheFullDelay",
+                    {{1s, DismissStep::enter},
+                     {2s, DismissStep::leave},
+                     {5s, DismissStep::enter},
+                     {5500ms, DismissStep::leave}},
+                    9500ms},
+        DismissCase{"OpenInViewerHoldsItUntilThePointerLeaves",
+                    {{1s, DismissStep::openInViewer}, {30s, DismissStep::leave}},
+                    34s},
+        DismissCase{"SaveAsHoldsIt", {{1s, DismissStep::saveAsCancelled}}, std::nullopt},
+        DismissCase{"RenameHoldsIt", {{3s, DismissStep::renameCancelled}}, std::nullopt}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(CapturePreviewGlassViewTest, CloseAndDeleteTakeTheCardDownAtOnce) {
+    h.capture();
+    press(close);
+    EXPECT_FALSE(cardShown());
+    EXPECT_EQ(PreviewHarness::visiblePreviewPanels(), 0);
+
+    h.capture();
+    const QString file = savedPath();
+    press(remove);
+    EXPECT_FALSE(cardShown());
+    EXPECT_FALSE(h.fakes.fileManager.files.contains(file));
+    EXPECT_FALSE(h.service.currentResult()->savedURL().has_value());
+}
+
+TEST_F(CapturePreviewGlassViewTest, DeleteOfAClipboardOnlyCaptureTouchesNoFileAndCloses) {
+    h.settings.setClipboardOnly(true);
+    h.capture();
+    const auto files = h.fakes.fileManager.files;
+
+    press(remove);
+
+    EXPECT_FALSE(cardShown());
+    EXPECT_EQ(h.fakes.fileManager.files, files);
+}
+
+// --- Opening in the image viewer ---
+
+TEST_F(CapturePreviewGlassViewTest, ThumbnailOfASavedCaptureOpensItsFile) {
+    h.capture();
+    const QString file = savedPath();
+
+    clickThumbnail();
+    press(open);
+
+    EXPECT_EQ(h.fakes.workspace.openedFiles, (QStringList{file, file}));
+    EXPECT_FALSE(card().temporaryPreviewPath().has_value());
+    EXPECT_FALSE(h.fakes.fileManager.directories.contains(previewFolder()));
+}
+
+TEST_F(CapturePreviewGlassViewTest, ClipboardOnlyCaptureIsWrittenOnceAsAPreviewPng) {
+    h.settings.setClipboardOnly(true);
+    h.capture(Qt::darkGreen, QSize(48, 30));
+    const QString expected = previewFolder() + QStringLiteral("/") + defaultName + ".png";
+
+    clickThumbnail();
+
+    ASSERT_EQ(h.fakes.workspace.openedFiles, QStringList{expected});
+    ASSERT_TRUE(h.fakes.fileManager.files.contains(expected));
+    const QImage written = QImage::fromData(h.fakes.fileManager.files.value(expected), "png");
+    EXPECT_EQ(written.size(), QSize(48, 30));
+    EXPECT_EQ(written.pixelColor(10, 10), QColor(Qt::darkGreen));
+
+    // A second open hands over the same file without writing it again.
+    h.fakes.fileManager.files.remove(expected);
+    clickThumbnail();
+    EXPECT_EQ(h.fakes.workspace.openedFiles, (QStringList{expected, expected}));
+    EXPECT_FALSE(h.fakes.fileManager.files.contains(expected));
+}
+
+TEST_F(CapturePreviewGlassViewTest, PreviewFileNameNeverLeavesThePreviewFolder) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const CaptureResult result(CapturedImage::fromImage(image), std::nullopt,
+                               QStringLiteral("../../.config/autostart/x"), QDateTime());
+    PreviewHarness& p = h;
+    CapturePreviewGlassView view(
+        h.service, result, [] {},
+        {p.fakes.scheduler, p.fakes.dialogs, p.fakes.workspace, p.fakes.temporaryDirectory,
+         p.fakes.fileManager},
+        true);
+
+    view.actionButtons().at(open)->click();
+
+    ASSERT_EQ(h.fakes.workspace.openedFiles.size(), 1);
+    const QString opened = h.fakes.workspace.openedFiles.first();
+    EXPECT_EQ(QFileInfo(opened).absolutePath(), previewFolder());
+    EXPECT_TRUE(opened.endsWith(QStringLiteral(".png")));
+}
+
+TEST_F(CapturePreviewGlassViewTest, NoPrivateDirectoryMeansNothingOpens) {
+    h.settings.setClipboardOnly(true);
+    h.capture();
+    h.fakes.temporaryDirectory.available = false;
+
+    clickThumbnail();
+
+    EXPECT_TRUE(h.fakes.workspace.openedFiles.isEmpty());
+    EXPECT_TRUE(cardShown()) << "the card stays";
+}
+
+// --- The rename alert ---
+
+TEST_F(CapturePreviewGlassViewTest, RenameAsksWithTheCardsNameAndRenamesTheFile) {
+    h.capture();
+    h.fakes.dialogs.savePanelAnswer = QStringLiteral("/home/user/Desktop/Copy.png");
+    press(saveAs);
+    h.fakes.dialogs.textFieldAlertAnswer = QStringLiteral("Bug report");
+
+    press(rename);
+    h.fakes.scheduler.runPending();
+
+    ASSERT_EQ(h.fakes.dialogs.textFieldAlerts.size(), 1);
+    const Dialogs::TextFieldAlert& alert = h.fakes.dialogs.textFieldAlerts.first();
+    EXPECT_EQ(alert.messageText, QStringLiteral("Rename Screenshot"));
+    EXPECT_EQ(alert.informativeText, QStringLiteral("Enter a new filename."));
+    EXPECT_EQ(alert.confirmButtonTitle, QStringLiteral("Rename"));
+    EXPECT_EQ(alert.cancelButtonTitle, QStringLiteral("Cancel"));
+    EXPECT_EQ(alert.fieldSize, QSize(260, 24));
+    EXPECT_EQ(alert.fieldText, defaultName) << "the name the card was shown with";
+    EXPECT_EQ(savedPath(), QStringLiteral("/home/user/Desktop/Bug report.png"));
+    EXPECT_EQ(card().thumbnailButton()->displayName(), defaultName) << "the label does not change";
+    EXPECT_TRUE(cardShown());
+    EXPECT_FALSE(card().autoDismissPending());
+}
+
+TEST_F(CapturePreviewGlassViewTest, RenamedFromTheCardTheThumbnailOpensTheRenamedFile) {
+    h.capture();
+    h.fakes.dialogs.textFieldAlertAnswer = QStringLiteral("Renamed");
+    press(rename);
+
+    clickThumbnail();
+
+    EXPECT_EQ(h.fakes.workspace.openedFiles,
+              QStringList{PreviewHarness::saveFolder + QStringLiteral("/Renamed.png")});
+}
+
+TEST_F(CapturePreviewGlassViewTest, RenameCancelledChangesNothing) {
+    h.capture();
+    const QString file = savedPath();
+    const auto files = h.fakes.fileManager.files;
+
+    press(rename);
+
+    EXPECT_EQ(savedPath(), file);
+    EXPECT_EQ(h.fakes.fileManager.files, files);
+    EXPECT_TRUE(cardShown());
+    EXPECT_FALSE(card().autoDismissPending());
+}
+
+TEST_F(CapturePreviewGlassViewTest, CardReplacedWhileTheAlertIsUpRenamesNothing) {
+    h.capture(Qt::red);
+    h.fakes.dialogs.textFieldAlertAnswer = QStringLiteral("Meant for the first");
+    h.fakes.dialogs.onTextFieldAlert = [this] {
+        h.capture(Qt::blue);
+        // The old card is deleted inside the alert's event loop.
+        PreviewHarness::deleteTakenDownWindows();
+    };
+    const auto filesBefore = h.fakes.fileManager.files.keys();
+
+    press(rename);
+    h.fakes.scheduler.runPending();
+
+    EXPECT_NE(savedPath().section('/', -1), QStringLiteral("Meant for the first.png"));
+    for (const QString& path : h.fakes.fileManager.files.keys()) {
+        EXPECT_FALSE(path.contains(QStringLiteral("Meant for the first"))) << path.toStdString();
+    }
+    EXPECT_EQ(h.fakes.fileManager.files.size(), filesBefore.size() + 1);
+}
+
+TEST_F(CapturePreviewGlassViewTest, CardClosedWhileTheAlertIsUpStillRenames) {
+    h.capture();
+    h.fakes.dialogs.textFieldAlertAnswer = QStringLiteral("Typed while it closed");
+    h.fakes.dialogs.onTextFieldAlert = [this] {
+        pointerLeaves();
+        h.fakes.scheduler.advance(CapturePreviewGlassView::autoDismissDelay);
+        PreviewHarness::deleteTakenDownWindows();
+    };
+
+    press(rename);
+    h.fakes.scheduler.runPending();
+
+    EXPECT_FALSE(cardShown());
+    EXPECT_EQ(savedPath(),
+              PreviewHarness::saveFolder + QStringLiteral("/Typed while it closed.png"));
+}
+
+}  // namespace
