@@ -11,6 +11,7 @@ int ClipwrenApp::run(int argc, char** argv) {
     // The resources live in the static core library; the linker keeps them
     // only when they are named.
     Q_INIT_RESOURCE(resources);
+    LinuxPlatform::prepareQtEnvironment();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("clipwren"));
     QApplication::setApplicationVersion(QStringLiteral(CLIPWREN_VERSION));

@@ -22,16 +22,24 @@ constexpr int buttonSpacing = 4;
 
 }  // namespace
 
-ClipwrenDesktopTest::ClipwrenDesktopTest()
-    : recorder_(home_.binDirectory(), home_.logDirectory() + QStringLiteral("/maim.log")),
-      desktop_(home_),
+ClipwrenDesktopTest::ClipwrenDesktopTest() : ClipwrenDesktopTest(VirtualDesktop::Monitors::one) {}
+
+ClipwrenDesktopTest::ClipwrenDesktopTest(VirtualDesktop::Monitors monitors,
+                                         QList<std::pair<QString, QString>> settings)
+    : settings_(std::move(settings)),
+      recorder_(home_.binDirectory(), home_.logDirectory() + QStringLiteral("/maim.log")),
+      viewer_(home_),
+      desktop_(home_, monitors),
       driver_(desktop_),
       app_(desktop_, home_) {}
 
 void ClipwrenDesktopTest::SetUp() {
     ASSERT_TRUE(home_.isValid());
-    ASSERT_TRUE(home_.markOnboardingCompleted());
+    ASSERT_TRUE(home_.markOnboardingCompleted(settings_));
     ASSERT_TRUE(recorder_.isInstalled());
+    // Every capture shows a preview whose buttons open the viewer; no test may
+    // reach a real one.
+    ASSERT_TRUE(viewer_.isInstalled());
     QString error;
     ASSERT_TRUE(desktop_.start(&error)) << error.toStdString();
 

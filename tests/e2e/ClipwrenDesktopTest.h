@@ -8,11 +8,13 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "CaptureToolRecorder.h"
 #include "ClipwrenProcess.h"
 #include "DesktopDriver.h"
 #include "TestHome.h"
+#include "TestImageViewer.h"
 #include "VirtualDesktop.h"
 
 // Each test gets its own home, its own virtual desktop with an ordinary
@@ -27,6 +29,10 @@ protected:
     enum class ToolbarButton { area = 0, window = 1, screen = 2 };
 
     ClipwrenDesktopTest();
+    // A desktop with these monitors, and an app started with these settings
+    // (key, stored text) on top of a finished onboarding.
+    explicit ClipwrenDesktopTest(VirtualDesktop::Monitors monitors,
+                                 QList<std::pair<QString, QString>> settings = {});
     void SetUp() override;
     void TearDown() override;
 
@@ -44,8 +50,10 @@ protected:
     QStringList captureFilesLeft() const;
     static bool isProcessAlive(pid_t pid);
 
+    QList<std::pair<QString, QString>> settings_;
     TestHome home_;
     CaptureToolRecorder recorder_;
+    TestImageViewer viewer_;
     VirtualDesktop desktop_;
     DesktopDriver driver_;
     ClipwrenProcess app_;

@@ -77,6 +77,33 @@ QRect DesktopDriver::workArea() const {
                  match.captured(4).toInt());
 }
 
+QList<QRect> DesktopDriver::monitors() const {
+    // " 1: +DUMMY1 1280/339x1024/271+1920+0  DUMMY1": pixels/millimetres and the position.
+    static const QRegularExpression monitor(
+        QStringLiteral(R"(^\s*\d+:\s+\S+\s+(\d+)/\d+x(\d+)/\d+([+-]\d+)([+-]\d+))"),
+        QRegularExpression::MultilineOption);
+    const QString output =
+        desktop_.run(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")}).output;
+    QList<QRect> monitors;
+    auto matches = monitor.globalMatch(output);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        monitors.append(QRect(match.captured(3).toInt(), match.captured(4).toInt(),
+                              match.captured(1).toInt(), match.captured(2).toInt()));
+    }
+    return monitors;
+}
+
+QSize DesktopDriver::rootSize() const {
+    const auto result = desktop_.run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    const auto width = field(result.output, QStringLiteral("Width"));
+    const auto height = field(result.output, QStringLiteral("Height"));
+    if (result.exitCode != 0 || !width || !height) {
+        return {};
+    }
+    return QSize(*width, *height);
+}
+
 std::optional<DesktopDriver::WindowId> DesktopDriver::activeWindow() const {
     const QList<WindowId> windows = windowIds(
         desktop_.run(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -26,6 +27,10 @@ public:
     QString properties(WindowId window, const QStringList& names) const;
 
     QRect workArea() const;
+    // The RandR monitors, in the server's order.
+    QList<QRect> monitors() const;
+    // The size of the whole X screen, which spans every monitor.
+    QSize rootSize() const;
     std::optional<WindowId> activeWindow() const;
     // Managed windows from bottom to top.
     QList<WindowId> stackingOrder() const;

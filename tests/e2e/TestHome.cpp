@@ -28,6 +28,9 @@ QString TestHome::home() const {
 QString TestHome::configDirectory() const {
     return home() + QStringLiteral("/.config");
 }
+QString TestHome::dataDirectory() const {
+    return home() + QStringLiteral("/.local/share");
+}
 QString TestHome::runtimeDirectory() const {
     return root() + QStringLiteral("/run");
 }
@@ -45,17 +48,21 @@ QString TestHome::privateCaptureDirectory() const {
     return runtimeDirectory() + QStringLiteral("/clipwren");
 }
 
-bool TestHome::markOnboardingCompleted() const {
+bool TestHome::markOnboardingCompleted(const QList<std::pair<QString, QString>>& settings) const {
     const QString directory = configDirectory() + QStringLiteral("/clipwren");
+    QByteArray text = "[General]\nhasCompletedOnboarding=true\n";
+    for (const auto& [key, value] : settings) {
+        text += key.toUtf8() + '=' + value.toUtf8() + '\n';
+    }
     QFile file(directory + QStringLiteral("/clipwren.conf"));
     return QDir().mkpath(directory) && file.open(QIODevice::WriteOnly) &&
-           file.write("[General]\nhasCompletedOnboarding=true\n") > 0;
+           file.write(text) == text.size();
 }
 
 void TestHome::applyTo(QProcessEnvironment& environment) const {
     environment.insert(QStringLiteral("HOME"), home());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDirectory());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home() + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataDirectory());
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home() + QStringLiteral("/.cache"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDirectory());
     environment.insert(QStringLiteral("TMPDIR"), tempDirectory());

@@ -10,7 +10,8 @@
 
 using namespace std::chrono_literals;
 
-VirtualDesktop::VirtualDesktop(const TestHome& home) : home_(home) {}
+VirtualDesktop::VirtualDesktop(const TestHome& home, Monitors monitors)
+    : home_(home), monitors_(monitors) {}
 
 VirtualDesktop::~VirtualDesktop() {
     stop();
@@ -24,14 +25,24 @@ bool VirtualDesktop::start(QString* error) {
                              "SESSION_MANAGER", "XCTestConfigurationFilePath"}) {
         environment.remove(QString::fromLatin1(name));
     }
+    // The desktop is a bare window manager: xdg-open must not take it for the
+    // user's desktop environment and hand files to that environment's tools.
+    for (const char* name :
+         {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION",
+          "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "BROWSER"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
 
     script_.setProcessEnvironment(environment);
     script_.setProcessChannelMode(QProcess::MergedChannels);
     script_.setStandardOutputFile(home_.logDirectory() + QStringLiteral("/desktop.log"));
     // The script leads a new process group, which every client of the desktop joins.
     script_.setChildProcessModifier([] { setpgid(0, 0); });
-    script_.start(QStringLiteral(CLIPWREN_VIRTUAL_DESKTOP),
-                  {QStringLiteral("--quiet"), QStringLiteral("--env-file"), environmentFile});
+    QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--env-file"), environmentFile};
+    if (monitors_ == Monitors::two) {
+        arguments.append(QStringLiteral("--two-monitors"));
+    }
+    script_.start(QStringLiteral(CLIPWREN_VIRTUAL_DESKTOP), arguments);
     if (!script_.waitForStarted(5000)) {
         *error = QStringLiteral("cannot start ") + QStringLiteral(CLIPWREN_VIRTUAL_DESKTOP);
         return false;

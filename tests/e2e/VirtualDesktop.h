@@ -11,17 +11,20 @@
 class TestHome;
 
 // One private X desktop for one test: scripts/virtual-desktop (Xvfb 1920x1080,
-// a session bus, openbox, trayer) run in its own process group. Every process
-// a test starts on it joins that group, so tearing the desktop down also ends
-// whatever was left behind.
+// or two monitors on the dummy Xorg driver; a session bus, openbox, trayer) run
+// in its own process group. Every process a test starts on it joins that group,
+// so tearing the desktop down also ends whatever was left behind.
 class VirtualDesktop {
 public:
+    // One 1920x1080 screen, or DUMMY0 1920x1080 at 0,0 beside DUMMY1 1280x1024 at 1920,0.
+    enum class Monitors { one, two };
+
     struct ToolResult {
         int exitCode = -1;
         QString output;
     };
 
-    explicit VirtualDesktop(const TestHome& home);
+    explicit VirtualDesktop(const TestHome& home, Monitors monitors = Monitors::one);
     ~VirtualDesktop();
     VirtualDesktop(const VirtualDesktop&) = delete;
     VirtualDesktop& operator=(const VirtualDesktop&) = delete;
@@ -44,6 +47,7 @@ public:
 
 private:
     const TestHome& home_;
+    Monitors monitors_;
     QProcess script_;
     QProcessEnvironment environment_;
     pid_t processGroup_ = 0;

@@ -52,6 +52,17 @@ ReopenChannel& LinuxPlatform::reopenChannel() {
     return *reopenChannel_;
 }
 
+void LinuxPlatform::prepareQtEnvironment() {
+    // With more than one monitor Qt reports each monitor whole, panels and
+    // docks included, because the window manager's work area spans them all.
+    // Cut each monitor by that work area instead: a panel that reserves space
+    // on one monitor may cost the others a strip, but nothing of ours ever
+    // opens on top of a panel.
+    if (!qEnvironmentVariableIsSet("QT_RELY_ON_NET_WORKAREA_ATOM")) {
+        qputenv("QT_RELY_ON_NET_WORKAREA_ATOM", "1");
+    }
+}
+
 void LinuxPlatform::removeLeftoverCaptureFiles() {
     temporaryDirectory_->removeLeftoverCaptures();
 }

@@ -28,6 +28,9 @@ class XdgAutostartLoginItem;
 // Needs a QApplication.
 class LinuxPlatform {
 public:
+    // Settles how Qt reads the desktop; call before the application object exists.
+    static void prepareQtEnvironment();
+
     LinuxPlatform();
     ~LinuxPlatform();
     LinuxPlatform(const LinuxPlatform&) = delete;
