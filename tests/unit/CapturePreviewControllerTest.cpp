@@ -75,6 +75,18 @@ TEST_F(PreviewPanelTest, OpensOnTheScreenUnderThePointer) {
     }
 }
 
+TEST_F(PreviewPanelTest, OnANarrowScreenThePanelShrinksAndTheCardStaysCentred) {
+    h.fakes.screens.all = {{QRect(0, 0, 300, 1000), QRect(0, 0, 300, 1000)}};
+
+    h.capture();
+
+    ASSERT_NE(h.service.previewWindow(), nullptr);
+    EXPECT_EQ(h.service.previewWindow()->geometry(), QRect(24, 696, 252, 280));
+    ASSERT_NE(h.card(), nullptr);
+    EXPECT_EQ(h.card()->size(), QSize(252, 280));
+    EXPECT_EQ(h.card()->actionBarRect().center().x(), 252 / 2 - 1);
+}
+
 TEST_F(PreviewPanelTest, IsANonActivatingStatusPanelShownWithoutFocus) {
     h.capture();
 

@@ -10,8 +10,8 @@ class QDBusPendingCall;
 
 // Reveals files through the desktop's file manager (org.freedesktop.FileManager1
 // on the session bus), and opens the containing folder when no file manager
-// answers there. Opens images with the desktop's default viewer. Owns only its bus connection
-// handle; never waits on the bus.
+// answers there; opens images with the desktop's default viewer. Owns only
+// its bus connection handle; never waits on the bus.
 class FreedesktopWorkspace final : public QObject, public Workspace {
     Q_OBJECT
 

@@ -79,7 +79,8 @@ CapturePreviewGlassView::CapturePreviewGlassView(CaptureService& captureService,
         openInPreview();
     });
 
-    setMinimumSize(contentSize);
+    // No minimum size: on a small screen the panel is smaller than the card,
+    // which stays centred in it and loses its edges.
     layoutChildren();
 }
 
