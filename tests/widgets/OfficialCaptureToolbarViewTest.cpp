@@ -5,22 +5,13 @@
 
 #include "app/FloatingPanel.h"
 #include "doubles/CaptureServiceHarness.h"
+#include "support/MouseClicks.h"
 #include "views/capture/OfficialCaptureToolbarView.h"
 #include "views/capture/ToolbarModeButton.h"
 
 namespace {
 
-// A left click at a point of a widget, delivered as the window system would.
-void click(QWidget* widget, QPoint position) {
-    const QPointF local(position);
-    const QPointF global(widget->mapToGlobal(position));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
+using MouseClicks::click;
 
 struct ButtonCase {
     const char* title;

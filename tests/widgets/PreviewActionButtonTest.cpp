@@ -3,21 +3,12 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include "support/MouseClicks.h"
 #include "views/capture/PreviewActionButton.h"
 
 namespace {
 
-// A left click at a point of a widget, delivered as the window system would.
-void click(QWidget* widget, QPoint position) {
-    const QPointF local(position);
-    const QPointF global(widget->mapToGlobal(position));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
+using MouseClicks::click;
 
 // The button as it sits on the card: a child, drawn over whatever lies below.
 struct HostedButton {

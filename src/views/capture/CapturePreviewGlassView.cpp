@@ -18,14 +18,6 @@
 
 namespace {
 
-// The same two shadows as the capture toolbar: the bar floats above the desktop.
-QList<GlassShadow> actionBarShadows() {
-    return {
-        {QColor::fromRgbF(0, 0, 0, 0.32), 20, QPointF(0, 10)},
-        {QColor::fromRgbF(0, 0, 0, 0.14), 3, QPointF(0, 1)},
-    };
-}
-
 const QString openTip = QStringLiteral("Open in Image Viewer");
 
 }  // namespace
@@ -41,7 +33,7 @@ CapturePreviewGlassView::CapturePreviewGlassView(CaptureService& captureService,
       onDismiss_(std::move(onDismiss)),
       platform_(facilities),
       translucent_(translucent),
-      barGlass_(translucent, actionBarShadows()) {
+      barGlass_(translucent, GlassPainter::floatingBarShadows()) {
     if (translucent_) {
         setAttribute(Qt::WA_TranslucentBackground);
     }

@@ -7,15 +7,6 @@
 
 namespace {
 
-// Two shadows: a wide soft one that lifts the toolbar off the desktop, and a
-// tight one that sets its edge.
-QList<GlassShadow> toolbarShadows() {
-    return {
-        {QColor::fromRgbF(0, 0, 0, 0.32), 20, QPointF(0, 10)},
-        {QColor::fromRgbF(0, 0, 0, 0.14), 3, QPointF(0, 1)},
-    };
-}
-
 struct ModeEntry {
     CaptureMode mode;
     const char* title;
@@ -36,7 +27,7 @@ OfficialCaptureToolbarView::OfficialCaptureToolbarView(CaptureService& captureSe
     : QWidget(parent),
       captureService_(captureService),
       translucent_(translucent),
-      glass_(translucent, toolbarShadows()) {
+      glass_(translucent, GlassPainter::floatingBarShadows()) {
     if (translucent_) {
         setAttribute(Qt::WA_TranslucentBackground);
     }

@@ -64,6 +64,13 @@ QColor blend(const QColor& over, const QColor& under) {
 GlassPainter::GlassPainter(bool translucent, QList<GlassShadow> shadows)
     : translucent_(translucent), shadows_(std::move(shadows)) {}
 
+QList<GlassShadow> GlassPainter::floatingBarShadows() {
+    return {
+        {QColor::fromRgbF(0, 0, 0, 0.32), 20, QPointF(0, 10)},
+        {QColor::fromRgbF(0, 0, 0, 0.14), 3, QPointF(0, 1)},
+    };
+}
+
 QPainterPath GlassPainter::capsule(const QRectF& rect) {
     const qreal radius = std::min(rect.width(), rect.height()) / 2;
     return roundedRect(rect, radius);

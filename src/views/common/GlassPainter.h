@@ -33,6 +33,11 @@ public:
     // content (a thumbnail); the caller decides whether shadows can show.
     void paintShadows(QPainter& painter, const QPainterPath& shape);
 
+    // The two shadows of a glass bar floating above the desktop (the capture
+    // toolbar, the preview card's actions): a wide soft one that lifts it, and
+    // a tight one that sets its edge.
+    static QList<GlassShadow> floatingBarShadows();
+
     static QPainterPath capsule(const QRectF& rect);
     static QPainterPath roundedRect(const QRectF& rect, qreal radius);
     // The pixels inside a shape, for clipping a window to it.
