@@ -72,3 +72,9 @@ void FloatingPanel::makeKeyAndOrderFront() {
 void FloatingPanel::orderOut() {
     hide();
 }
+
+void FloatingPanel::takeDown() {
+    orderOut();
+    setContentView(nullptr);
+    deleteLater();
+}

@@ -45,6 +45,9 @@ public:
     void makeKeyAndOrderFront();
     // Removes the panel from the screen and keeps the object.
     void orderOut();
+    // Orders the panel out, tears its content down and deletes the panel from
+    // the event loop, so its own buttons and timers may ask for this.
+    void takeDown();
 
 private:
     Style style_;

@@ -103,10 +103,8 @@ void CaptureService::hideToolbarImmediately() {
     }
     FloatingPanel* panel = toolbarWindow_;
     toolbarWindow_ = nullptr;
-    panel->orderOut();
-    panel->setContentView(nullptr);
     // The toolbar may be hidden from one of its own button handlers.
-    panel->deleteLater();
+    panel->takeDown();
 }
 
 void CaptureService::dismissOverlays() {

@@ -55,12 +55,7 @@ void CaptureService::showThumbnailPreview(const CaptureResult& result) {
     }
     // Taking the old card down cancels its auto-dismiss, so it can never close
     // the new one.
-    if (FloatingPanel* old = previewWindow_) {
-        previewWindow_ = nullptr;
-        old->orderOut();
-        old->setContentView(nullptr);
-        old->deleteLater();
-    }
+    dismissPreview();
 
     auto* panel = new FloatingPanel(frame, FloatingPanel::Style::nonActivating,
                                     platform_.panelWindowHints, previewTitle);
@@ -89,10 +84,8 @@ void CaptureService::dismissPreview() {
         return;
     }
     previewWindow_ = nullptr;
-    panel->orderOut();
-    panel->setContentView(nullptr);
     // The card asks for this from its own button handlers and timers.
-    panel->deleteLater();
+    panel->takeDown();
 }
 
 void CaptureService::saveAs() {

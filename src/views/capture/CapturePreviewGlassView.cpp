@@ -229,12 +229,10 @@ void CapturePreviewGlassView::clipWindowToShapes() {
         return;
     }
     // Without a compositor the window's clear parts would be black: cut them away.
-    QWidget* panel = window();
-    const QPoint offset = mapTo(panel, QPoint(0, 0));
-    QPainterPath shapes = GlassPainter::capsule(QRectF(actionBarRect().translated(offset)));
-    shapes.addPath(GlassPainter::roundedRect(QRectF(thumbnailRect().translated(offset)),
-                                             PreviewThumbnailButton::cornerRadius));
-    panel->setMask(GlassPainter::windowRegion(shapes));
+    QPainterPath shapes = GlassPainter::capsule(QRectF(actionBarRect()));
+    shapes.addPath(
+        GlassPainter::roundedRect(QRectF(thumbnailRect()), PreviewThumbnailButton::cornerRadius));
+    GlassPainter::clipWindowTo(*this, shapes);
 }
 
 void CapturePreviewGlassView::paintEvent(QPaintEvent*) {

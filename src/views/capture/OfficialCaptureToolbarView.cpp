@@ -88,10 +88,7 @@ void OfficialCaptureToolbarView::clipWindowToCapsule() {
         return;
     }
     // Without a compositor the window's corners cannot be clear: cut them away.
-    QWidget* panel = window();
-    const QPoint offset = mapTo(panel, QPoint(0, 0));
-    panel->setMask(GlassPainter::windowRegion(
-        GlassPainter::capsule(QRectF(contentRect().translated(offset)))));
+    GlassPainter::clipWindowTo(*this, GlassPainter::capsule(QRectF(contentRect())));
 }
 
 void OfficialCaptureToolbarView::paintEvent(QPaintEvent*) {

@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -84,6 +85,11 @@ QPainterPath GlassPainter::roundedRect(const QRectF& rect, qreal radius) {
 
 QRegion GlassPainter::windowRegion(const QPainterPath& shape) {
     return QRegion(shape.toFillPolygon().toPolygon(), Qt::WindingFill);
+}
+
+void GlassPainter::clipWindowTo(QWidget& view, const QPainterPath& shape) {
+    QWidget* window = view.window();
+    window->setMask(windowRegion(shape.translated(view.mapTo(window, QPoint(0, 0)))));
 }
 
 QColor GlassPainter::fillColour(const QPalette& palette, bool translucent) {

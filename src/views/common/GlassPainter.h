@@ -9,6 +9,7 @@
 #include <QRegion>
 
 class QPainter;
+class QWidget;
 
 // A soft shadow cast by a glass shape. The blur radius reaches as far as a CSS
 // box-shadow blur of the same radius (a Gaussian of half that deviation).
@@ -42,6 +43,8 @@ public:
     static QPainterPath roundedRect(const QRectF& rect, qreal radius);
     // The pixels inside a shape, for clipping a window to it.
     static QRegion windowRegion(const QPainterPath& shape);
+    // Clips the view's window to a shape given in the view's coordinates.
+    static void clipWindowTo(QWidget& view, const QPainterPath& shape);
 
     // The glass fill of the palette's theme, translucent or made opaque.
     static QColor fillColour(const QPalette& palette, bool translucent);
