@@ -3,6 +3,7 @@
 #include "platform/ProcessEnvironment.h"
 #include "services/CaptureService.h"
 #include "services/ClipboardService.h"
+#include "services/MenuBarController.h"
 #include "services/RecentCapturesManager.h"
 #include "services/SaveService.h"
 #include "services/SettingsStore.h"
@@ -29,6 +30,9 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
             platform_.fileManager});
+    menuBarController_ = std::make_unique<MenuBarController>(MenuBarController::Services{
+        *captureService_, *settingsStore_, *recentCapturesManager_, *clipboardService_,
+        platform_.fileManager, platform_.dialogs});
 
     if (platform_.environment.isUnderTestHarness()) {
         return;

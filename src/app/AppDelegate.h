@@ -7,6 +7,7 @@
 
 class CaptureService;
 class ClipboardService;
+class MenuBarController;
 class RecentCapturesManager;
 class SaveService;
 class SettingsStore;
@@ -33,6 +34,7 @@ public:
     SaveService* saveService() const { return saveService_.get(); }
     RecentCapturesManager* recentCapturesManager() const { return recentCapturesManager_.get(); }
     CaptureService* captureService() const { return captureService_.get(); }
+    MenuBarController* menuBarController() const { return menuBarController_.get(); }
 
 private:
     Platform platform_;
@@ -42,4 +44,6 @@ private:
     std::unique_ptr<SaveService> saveService_;
     std::unique_ptr<RecentCapturesManager> recentCapturesManager_;
     std::unique_ptr<CaptureService> captureService_;
+    // Made after every service; goes first, before the services its menu reaches.
+    std::unique_ptr<MenuBarController> menuBarController_;
 };

@@ -1,0 +1,302 @@
+// The tray menu as the user sees it, read from the real QMenu, and what each
+// of its items does.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QSystemTrayIcon>
+
+#include "doubles/CaptureServiceHarness.h"
+#include "services/MenuBarController.h"
+
+namespace {
+
+class MenuBarControllerTest : public ::testing::Test {
+protected:
+    ~MenuBarControllerTest() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static CapturedImagePointer picture(QSize size, QColor colour = Qt::blue) {
+        QImage bitmap(size, QImage::Format_RGB32);
+        bitmap.fill(colour);
+        return CapturedImage::fromImage(bitmap);
+    }
+
+    CaptureResult capture(const QString& name, std::optional<QUrl> url = std::nullopt,
+                          QSize size = QSize(40, 30)) const {
+        return CaptureResult(picture(size), std::move(url), name,
+                             QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    }
+
+    void addRecent(const QList<CaptureResult>& captures) {
+        for (const CaptureResult& result : captures) {
+            harness.recentCaptures.add(result);
+        }
+        harness.fakes.scheduler.runPending();
+    }
+
+    // What the user sees when the menu opens.
+    QMenu* openMenu() {
+        emit controller.menu()->aboutToShow();
+        return controller.menu();
+    }
+
+    QMenu* recentMenu() {
+        for (QAction* item : openMenu()->actions()) {
+            if (item->menu() != nullptr) {
+                return item->menu();
+            }
+        }
+        return nullptr;
+    }
+
+    // The action titled so in a capture's submenu.
+    QAction* recentAction(int captureIndex, const QString& title) {
+        QMenu* captureMenu = recentMenu()->actions().value(captureIndex)->menu();
+        for (QAction* item : captureMenu->actions()) {
+            if (item->text() == title) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
+
+    static QString title(const QAction* item) { return item->text().section('\t', 0, 0); }
+    static QString shownShortcut(const QAction* item) { return item->text().section('\t', 1); }
+
+    CaptureServiceHarness harness;
+    MenuBarController controller{MenuBarController::Services{
+        harness.service, harness.settings, harness.recentCaptures, harness.clipboardService,
+        harness.fakes.fileManager, harness.fakes.dialogs}};
+};
+
+TEST_F(MenuBarControllerTest, TheMenuHoldsItsItemsInOrder) {
+    struct Row {
+        QString title;  // empty for a separator
+        QString shortcut;
+        bool icon;
+        bool enabled;
+        QVariant represented;
+        bool submenu;
+    };
+    const QList<Row> expected{
+        {"Capture", "Super+Shift+S", false, true, {}, false},
+        {},
+        {"Area", "", true, true, QVariant::fromValue(CaptureMode::area), false},
+        {"Window", "", true, true, QVariant::fromValue(CaptureMode::window), false},
+        {"Full Screen", "", true, true, QVariant::fromValue(CaptureMode::fullScreen), false},
+        {},
+        {"Recent Captures", "", false, false, {}, false},
+        {"Recent Captures", "", false, true, {}, true},
+        {},
+        {"Settings...", "Ctrl+,", false, true, {}, false},
+        {},
+        {"Quit Clipwren", "Ctrl+Q", false, true, {}, false},
+    };
+
+    const QList<QAction*> items = controller.menu()->actions();
+    ASSERT_EQ(items.size(), expected.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE("item " + std::to_string(i + 1));
+        const Row& row = expected[i];
+        const QAction* item = items[i];
+        EXPECT_EQ(item->isSeparator(), row.title.isEmpty());
+        if (item->isSeparator()) {
+            continue;
+        }
+        EXPECT_EQ(title(item), row.title);
+        EXPECT_EQ(shownShortcut(item), row.shortcut);
+        EXPECT_EQ(!item->icon().isNull(), row.icon);
+        EXPECT_EQ(item->isEnabled(), row.enabled);
+        EXPECT_EQ(item->data(), row.represented);
+        EXPECT_EQ(item->menu() != nullptr, row.submenu);
+    }
+    EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_S));
+    EXPECT_EQ(items[9]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(items[11]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+TEST_F(MenuBarControllerTest, TheTrayIconShowsTheMarkWithItsTooltipAndTheMenu) {
+    const QSystemTrayIcon* icon = controller.statusItem();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->icon().isNull());
+    EXPECT_EQ(icon->toolTip(), "Clipwren");
+    EXPECT_EQ(icon->contextMenu(), controller.menu());
+}
+
+TEST_F(MenuBarControllerTest, WithoutCapturesTheRecentListSaysSo) {
+    const QList<QAction*> items = recentMenu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), "No recent captures");
+    EXPECT_FALSE(items[0]->isEnabled());
+}
+
+TEST_F(MenuBarControllerTest, AClipboardOnlyCaptureOffersOnlyCopyAgain) {
+    addRecent({capture("Only on the clipboard")});
+
+    const QList<QAction*> items = recentMenu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), "Only on the clipboard");
+    ASSERT_NE(items[0]->menu(), nullptr);
+    QStringList titles;
+    for (const QAction* item : items[0]->menu()->actions()) {
+        titles.append(item->text());
+    }
+    EXPECT_EQ(titles, QStringList{"Copy Again"});
+}
+
+TEST_F(MenuBarControllerTest, FiveSavedCapturesAppearNewestFirstWithTheirPictures) {
+    for (int i = 1; i <= 5; ++i) {
+        addRecent(
+            {capture(QString("Shot %1").arg(i), QUrl::fromLocalFile(QString("/s/%1.png").arg(i)),
+                     i == 5 ? QSize(1000, 500) : QSize(40, 30))});
+    }
+
+    const QList<QAction*> items = recentMenu()->actions();
+    ASSERT_EQ(items.size(), 5);
+    QStringList names;
+    for (const QAction* item : items) {
+        names.append(item->text());
+        ASSERT_NE(item->menu(), nullptr);
+        QStringList titles;
+        for (const QAction* action : item->menu()->actions()) {
+            titles.append(action->text());
+            ASSERT_EQ(action->data().metaType(), QMetaType::fromType<CaptureResult>());
+            EXPECT_EQ(static_cast<const CaptureResult*>(action->data().constData())->displayName(),
+                      item->text());
+        }
+        EXPECT_EQ(titles, (QStringList{"Copy Again", "Reveal in File Manager", "Delete File"}));
+        ASSERT_FALSE(item->icon().availableSizes().isEmpty());
+        EXPECT_EQ(item->icon().availableSizes().first().width(),
+                  MenuBarController::recentIconWidth);
+    }
+    EXPECT_EQ(names, (QStringList{"Shot 5", "Shot 4", "Shot 3", "Shot 2", "Shot 1"}));
+    EXPECT_EQ(items[0]->icon().availableSizes().first(), QSize(32, 16));
+    EXPECT_EQ(items[1]->icon().availableSizes().first(), QSize(32, 24));
+}
+
+TEST_F(MenuBarControllerTest, TheRecentListIsRebuiltEachTimeTheMenuOpens) {
+    addRecent({capture("First")});
+    ASSERT_EQ(recentMenu()->actions().size(), 1);
+
+    addRecent({capture("Second")});
+    // Between openings the submenu keeps what it showed.
+    EXPECT_EQ(controller.menu()->actions()[7]->menu()->actions().size(), 1);
+
+    const QList<QAction*> items = recentMenu()->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Second");
+}
+
+TEST_F(MenuBarControllerTest, CaptureRespectsOnboardingWhileTheModesDoNot) {
+    harness.settings.setHasCompletedOnboarding(false);
+    controller.menu()->actions()[0]->trigger();
+    EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::idle);
+
+    controller.menu()->actions()[3]->trigger();  // Window
+    EXPECT_EQ(harness.service.state().capturingMode(), CaptureMode::window);
+}
+
+TEST_F(MenuBarControllerTest, CaptureShowsTheToolbarOnceOnboardingIsComplete) {
+    controller.menu()->actions()[0]->trigger();
+    EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::toolbar);
+}
+
+TEST_F(MenuBarControllerTest, ItemsRepresentingSomethingElseDoNothing) {
+    const QList<QVariant> wrongValues{QVariant(), QVariant(1), QVariant(QStringLiteral("area")),
+                                      QVariant::fromValue(capture("x"))};
+    for (const QVariant& value : wrongValues) {
+        SCOPED_TRACE(value.typeName() ? value.typeName() : "empty");
+        QAction item;
+        item.setData(value);
+        if (value.metaType() != QMetaType::fromType<CaptureResult>()) {
+            controller.copyRecent(&item);
+            controller.revealRecent(&item);
+            controller.deleteRecent(&item);
+        }
+        controller.handleModeCapture(&item);
+    }
+    controller.handleModeCapture(nullptr);
+    controller.copyRecent(nullptr);
+
+    EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::idle);
+    EXPECT_TRUE(harness.fakes.workspace.revealedFiles.isEmpty());
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
+}
+
+TEST_F(MenuBarControllerTest, CopyAgainCopiesTheHeldPictureEvenWhenItsFileIsGone) {
+    const CaptureResult saved = capture("Saved", QUrl::fromLocalFile("/gone/Saved.png"));
+    addRecent({saved});
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+
+    recentAction(0, "Copy Again")->trigger();
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("image/png"), saved.image()->encoded());
+}
+
+TEST_F(MenuBarControllerTest, RevealShowsTheCapturesFile) {
+    addRecent({capture("Saved", QUrl::fromLocalFile("/home/user/Saved.png"))});
+
+    recentAction(0, "Reveal in File Manager")->trigger();
+
+    EXPECT_EQ(harness.fakes.workspace.revealedFiles, QStringList{"/home/user/Saved.png"});
+}
+
+TEST_F(MenuBarControllerTest, DeleteFileRemovesTheFileAndTheEntryButNotTheCurrentResult) {
+    harness.fakes.fileManager.files.insert("/home/user/Kept.png", "kept");
+    harness.fakes.fileManager.files.insert("/home/user/Saved.png", "png");
+    addRecent({capture("Kept", QUrl::fromLocalFile("/home/user/Kept.png")),
+               capture("Saved", QUrl::fromLocalFile("/home/user/Saved.png"))});
+
+    recentAction(0, "Delete File")->trigger();
+    harness.fakes.scheduler.runPending();
+
+    EXPECT_FALSE(harness.fakes.fileManager.files.contains("/home/user/Saved.png"));
+    EXPECT_TRUE(harness.fakes.fileManager.files.contains("/home/user/Kept.png"));
+    ASSERT_EQ(harness.recentCaptures.recentCaptures().size(), 1);
+    EXPECT_EQ(harness.recentCaptures.recentCaptures().first().displayName(), "Kept");
+}
+
+TEST_F(MenuBarControllerTest, DeleteFileOfAFileAlreadyGoneStillTakesTheEntryOff) {
+    addRecent({capture("Gone", QUrl::fromLocalFile("/home/user/Gone.png"))});
+
+    recentAction(0, "Delete File")->trigger();
+    harness.fakes.scheduler.runPending();
+
+    EXPECT_TRUE(harness.recentCaptures.recentCaptures().isEmpty());
+}
+
+TEST_F(MenuBarControllerTest, SettingsOpensOneWindowAndANewOneAfterItWasClosed) {
+    controller.openSettings();
+    QPointer<QWidget> first = controller.settingsWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), "Clipwren Settings");
+    EXPECT_EQ(first->size(), QSize(480, 440));
+
+    controller.menu()->actions()[9]->trigger();
+    EXPECT_EQ(controller.settingsWindow(), first) << "a second window opened";
+
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(first, nullptr) << "a closed settings window lives on";
+
+    controller.openSettings();
+    ASSERT_NE(controller.settingsWindow(), nullptr);
+    EXPECT_TRUE(controller.settingsWindow()->isVisible());
+}
+
+TEST_F(MenuBarControllerTest, QuitTakesTheIconOutOfTheTray) {
+    controller.statusItem()->show();
+    controller.quitApp();
+    EXPECT_FALSE(controller.statusItem()->isVisible());
+}
+
+}  // namespace
