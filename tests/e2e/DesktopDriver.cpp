@@ -120,6 +120,72 @@ QList<DesktopDriver::WindowId> DesktopDriver::stackingOrder() const {
             .output);
 }
 
+QList<DesktopDriver::WindowId> DesktopDriver::visibleWindowsOfClass(
+    const QString& windowClass) const {
+    const auto result = desktop_.run(
+        xdotool,
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+         QLatin1Char('^') + QRegularExpression::escape(windowClass) + QLatin1Char('$')});
+    QList<WindowId> windows;
+    for (const QString& line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const WindowId window = line.trimmed().toULong(&ok);
+        if (ok) {
+            windows.append(window);
+        }
+    }
+    return windows;
+}
+
+std::optional<DesktopDriver::WindowId> DesktopDriver::trayIcon(const QString& windowClass) const {
+    // The window tree, one window a line, indented by depth:
+    //   0x600003 "panel": ("panel" "trayer")  24x32+0+0  +1896+0
+    //         0x400006 "clipwren": ("clipwren" "clipwren")  22x30+0+0  +1897+1
+    const QString tree =
+        desktop_.run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")})
+            .output;
+    static const QRegularExpression line(
+        QStringLiteral(R"re(^(\s*)(0x[0-9a-f]+) .*\("([^"]*)" "([^"]*)"\))re"));
+    qsizetype trayDepth = -1;
+    for (const QString& text : tree.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch()) {
+            continue;
+        }
+        const qsizetype depth = match.capturedLength(1);
+        if (trayDepth >= 0 && depth <= trayDepth) {
+            trayDepth = -1;
+        }
+        if (match.captured(4) == QLatin1String("trayer") &&
+            match.captured(3) == QLatin1String("panel")) {
+            trayDepth = depth;
+        } else if (trayDepth >= 0 && match.captured(3) == windowClass) {
+            return match.captured(2).toULong(nullptr, 16);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> DesktopDriver::trayHostProcess() const {
+    const QString owner = desktop_
+                              .run(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--classname"),
+                                    QStringLiteral("^panel$")})
+                              .output.section(QLatin1Char('\n'), 0, 0)
+                              .trimmed();
+    if (owner.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString answer =
+        desktop_.run(xprop, {QStringLiteral("-id"), owner, QStringLiteral("_NET_WM_PID")}).output;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral(R"(=\s*(\d+))")).match(answer);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    return match.captured(1).toLongLong();
+}
+
 void DesktopDriver::activate(WindowId window) const {
     desktop_.run(xdotool, {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                            QString::number(window)});

@@ -32,6 +32,12 @@ public:
     // The size of the whole X screen, which spans every monitor.
     QSize rootSize() const;
     std::optional<WindowId> activeWindow() const;
+    // The visible windows of a program, by the class part of WM_CLASS.
+    QList<WindowId> visibleWindowsOfClass(const QString& windowClass) const;
+    // The icon a program put into the tray: its window inside the tray host's.
+    std::optional<WindowId> trayIcon(const QString& windowClass) const;
+    // The process of the tray host (trayer) that owns the tray now.
+    std::optional<qint64> trayHostProcess() const;
     // Managed windows from bottom to top.
     QList<WindowId> stackingOrder() const;
 
