@@ -2,15 +2,39 @@
 
 #include <QApplication>
 #include <QtDebug>
+#include <cstdio>
 
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "app/LaunchRequest.h"
 #include "platform/ReopenChannel.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/TerminationSignals.h"
 
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    if (!text.isEmpty()) {
+        std::fputs(text.toLocal8Bit().constData(), stream);
+        std::fflush(stream);
+    }
+}
+
+}  // namespace
+
 int ClipwrenApp::run(int argc, char** argv) {
-    const LaunchRequest request = LaunchRequest::reopen();
+    // Before the application object: --help must work where no display is.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const CommandLine::Outcome outcome = CommandLine::parse(arguments);
+    if (const auto* exit = std::get_if<CommandLine::Exit>(&outcome)) {
+        print(stdout, exit->standardOutput);
+        print(stderr, exit->standardError);
+        return exit->code;
+    }
+    const LaunchRequest request = std::get<LaunchRequest>(outcome);
 
     // The resources live in the static core library; the linker keeps them
     // only when they are named.
