@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/LaunchRequest.h"
 #include "platform/ProcessEnvironment.h"
 #include "services/CaptureService.h"
 #include "services/ClipboardService.h"
@@ -49,4 +50,27 @@ bool AppDelegate::applicationShouldHandleReopen() {
         captureService_->startCapture();
     }
     return true;
+}
+
+void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
+    switch (request.kind()) {
+        case LaunchRequest::Kind::reopen:
+            applicationShouldHandleReopen();
+            return;
+        case LaunchRequest::Kind::capture:
+            // As the tray menu's mode items: no toolbar and no onboarding check.
+            if (captureService_ && request.mode()) {
+                captureService_->selectMode(*request.mode());
+            }
+            return;
+        case LaunchRequest::Kind::settings:
+            openSettings();
+            return;
+    }
+}
+
+void AppDelegate::openSettings() {
+    if (menuBarController_) {
+        menuBarController_->openSettings();
+    }
 }

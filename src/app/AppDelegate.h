@@ -7,6 +7,7 @@
 
 class CaptureService;
 class ClipboardService;
+class LaunchRequest;
 class MenuBarController;
 class RecentCapturesManager;
 class SaveService;
@@ -28,6 +29,10 @@ public:
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
     // Always answers true, also when nothing was done.
     bool applicationShouldHandleReopen();
+    // A request from the command line, of this launch or of a later one.
+    void handleLaunchRequest(const LaunchRequest& request);
+    // Opens the settings window, or brings the open one to the front.
+    void openSettings();
 
     SettingsStore* settingsStore() const { return settingsStore_.get(); }
     ClipboardService* clipboardService() const { return clipboardService_.get(); }

@@ -1,13 +1,41 @@
 #include "app/ClipwrenApp.h"
 
 #include <QApplication>
+#include <QtDebug>
+#include <cstdio>
 
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "app/LaunchRequest.h"
 #include "platform/ReopenChannel.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "platform/linux/TerminationSignals.h"
 
+namespace {
+
+void print(std::FILE* stream, const QString& text) {
+    if (!text.isEmpty()) {
+        std::fputs(text.toLocal8Bit().constData(), stream);
+        std::fflush(stream);
+    }
+}
+
+}  // namespace
+
 int ClipwrenApp::run(int argc, char** argv) {
+    // Before the application object: --help must work where no display is.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    const CommandLine::Outcome outcome = CommandLine::parse(arguments);
+    if (const auto* exit = std::get_if<CommandLine::Exit>(&outcome)) {
+        print(stdout, exit->standardOutput);
+        print(stderr, exit->standardError);
+        return exit->code;
+    }
+    const LaunchRequest request = std::get<LaunchRequest>(outcome);
+
     // The resources live in the static core library; the linker keeps them
     // only when they are named.
     Q_INIT_RESOURCE(resources);
@@ -19,7 +47,7 @@ int ClipwrenApp::run(int argc, char** argv) {
 
     LinuxPlatform linuxPlatform;
     ReopenChannel& reopenChannel = linuxPlatform.reopenChannel();
-    const ReopenChannel::Role role = reopenChannel.claimOrForward();
+    const ReopenChannel::Role role = reopenChannel.claimOrForward(request.toMessage());
     if (role == ReopenChannel::Role::forwarded) {
         return 0;
     }
@@ -33,7 +61,27 @@ int ClipwrenApp::run(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(
         delegate.applicationShouldTerminateAfterLastWindowClosed());
     delegate.applicationDidFinishLaunching();
-    reopenChannel.setReopenHandler([&delegate] { delegate.applicationShouldHandleReopen(); });
+    // This launch's own request goes first, once the event loop runs; a plain
+    // start is not a reopen. Requests of later launches queue up behind it.
+    if (request.kind() != LaunchRequest::Kind::reopen) {
+        QMetaObject::invokeMethod(
+            &delegate, [&delegate, request] { delegate.handleLaunchRequest(request); },
+            Qt::QueuedConnection);
+    }
+    reopenChannel.setMessageHandler(
+        [&delegate](const QByteArray& message) { handleMessage(delegate, message); });
 
     return application.exec();
+}
+
+void ClipwrenApp::handleMessage(AppDelegate& delegate, const QByteArray& message) {
+    const auto request = LaunchRequest::fromMessage(message);
+    if (!request) {
+        // Only our own user can connect, but a mismatched build or a stray
+        // client may still send something we do not know: never act on it.
+        qWarning() << "Clipwren: ignored an unknown launch request"
+                   << message.left(ReopenChannel::maxMessageLength);
+        return;
+    }
+    delegate.handleLaunchRequest(*request);
 }

@@ -1,19 +1,27 @@
 #pragma once
 
+#include <QList>
+
 #include "platform/ReopenChannel.h"
 
+// Answers claimOrForward() with a chosen role, records what it was asked to
+// send, and lets the test deliver messages as if a later launch had sent them.
 class FakeReopenChannel : public ReopenChannel {
 public:
-    Role claimOrForward() override { return role; }
-    void setReopenHandler(std::function<void()> handler) override {
+    Role claimOrForward(const QByteArray& message) override {
+        sentMessages.append(message);
+        return role;
+    }
+    void setMessageHandler(std::function<void(const QByteArray&)> handler) override {
         this->handler = std::move(handler);
     }
-    void deliverReopen() {
+    void deliver(const QByteArray& message) {
         if (handler) {
-            handler();
+            handler(message);
         }
     }
 
     Role role = Role::primary;
-    std::function<void()> handler;
+    QList<QByteArray> sentMessages;
+    std::function<void(const QByteArray&)> handler;
 };

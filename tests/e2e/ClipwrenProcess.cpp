@@ -51,13 +51,13 @@ bool ClipwrenProcess::isRunning() {
     return process_.state() != QProcess::NotRunning && !process_.waitForFinished(0);
 }
 
-std::optional<int> ClipwrenProcess::launchAgain() {
+std::optional<int> ClipwrenProcess::launchAgain(const QStringList& arguments) {
     QProcess second;
     second.setProcessEnvironment(environment());
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.setStandardInputFile(QProcess::nullDevice());
     desktop_.adopt(second);
-    second.start(binary, {});
+    second.start(binary, arguments);
     if (!second.waitForFinished(15000) || second.exitStatus() != QProcess::NormalExit) {
         second.kill();
         second.waitForFinished(1000);

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class TestHome;
@@ -21,8 +22,9 @@ public:
     // Starts the first instance and waits until it accepts reopen requests.
     bool start(QString* error);
     bool isRunning();
-    // Launches the binary once more, as a user would; its exit code, or none if it does not end.
-    std::optional<int> launchAgain();
+    // Launches the binary once more, as a user would, with these arguments; its
+    // exit code, or none if it does not end.
+    std::optional<int> launchAgain(const QStringList& arguments = {});
     // Sends SIGTERM and waits for the process to end; true when it ended by itself.
     bool terminate();
     std::optional<int> exitCode() const;

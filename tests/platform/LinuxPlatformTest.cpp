@@ -34,7 +34,7 @@ TEST(LinuxPlatformTest, RunningInstanceRemovesLeftoverCapturesOfACrashedRun) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    ASSERT_EQ(linuxPlatform.reopenChannel().claimOrForward(), ReopenChannel::Role::primary);
+    ASSERT_EQ(linuxPlatform.reopenChannel().claimOrForward("reopen"), ReopenChannel::Role::primary);
     linuxPlatform.removeLeftoverCaptureFiles();
 
     EXPECT_FALSE(QFile::exists(leftover));

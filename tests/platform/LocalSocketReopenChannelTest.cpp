@@ -21,6 +21,7 @@ namespace {
 using Role = ReopenChannel::Role;
 
 constexpr int waitLimitMs = 10000;
+const QByteArray reopen = QByteArrayLiteral("reopen");
 
 class FixedTemporaryDirectory final : public TemporaryDirectory {
 public:
@@ -37,24 +38,38 @@ protected:
         return std::make_unique<LocalSocketReopenChannel>(directory);
     }
 
-    // A primary channel whose handler counts the requests it is given.
+    // A primary channel whose handler counts and keeps the messages it is given.
     std::unique_ptr<LocalSocketReopenChannel> makeCountingPrimary() {
         auto channel = makeChannel();
-        EXPECT_EQ(channel->claimOrForward(), Role::primary);
-        channel->setReopenHandler([this] { ++requests; });
+        EXPECT_EQ(channel->claimOrForward(reopen), Role::primary);
+        channel->setMessageHandler([this](const QByteArray& message) { record(message); });
         return channel;
+    }
+    void record(const QByteArray& message) {
+        ++requests;
+        messages.append(message);
+    }
+    // Writes raw bytes as a client that is not one of our launches.
+    void sendRaw(const QByteArray& bytes) {
+        QLocalSocket client;
+        client.connectToServer(socketPath);
+        ASSERT_TRUE(client.waitForConnected(waitLimitMs));
+        client.write(bytes);
+        ASSERT_TRUE(client.waitForBytesWritten(waitLimitMs));
+        client.disconnectFromServer();
     }
 
     QTemporaryDir dir;
     QString socketPath = dir.filePath(QStringLiteral("reopen"));
     FixedTemporaryDirectory directory{dir.path()};
     int requests = 0;
+    QList<QByteArray> messages;
 };
 
 TEST_F(LocalSocketReopenChannelTest, SecondLaunchForwardsAndTheFirstIsAskedToReopen) {
     const auto primary = makeCountingPrimary();
 
-    EXPECT_EQ(makeChannel()->claimOrForward(), Role::forwarded);
+    EXPECT_EQ(makeChannel()->claimOrForward(reopen), Role::forwarded);
 
     EXPECT_TRUE(QTest::qWaitFor([this] { return requests == 1; }, waitLimitMs));
     QCoreApplication::processEvents();
@@ -66,7 +81,7 @@ TEST_F(LocalSocketReopenChannelTest, EveryRequestOfABurstIsDelivered) {
     constexpr int burst = 20;
 
     for (int i = 0; i < burst; ++i) {
-        ASSERT_EQ(makeChannel()->claimOrForward(), Role::forwarded) << "request " << i;
+        ASSERT_EQ(makeChannel()->claimOrForward(reopen), Role::forwarded) << "request " << i;
     }
 
     EXPECT_TRUE(QTest::qWaitFor([this] { return requests == burst; }, waitLimitMs)) << requests;
@@ -76,7 +91,7 @@ TEST_F(LocalSocketReopenChannelTest, EveryRequestOfABurstIsDelivered) {
 
 TEST_F(LocalSocketReopenChannelTest, HandlerIsNotCalledInsideTheSocketSignal) {
     const auto primary = makeCountingPrimary();
-    ASSERT_EQ(makeChannel()->claimOrForward(), Role::forwarded);
+    ASSERT_EQ(makeChannel()->claimOrForward(reopen), Role::forwarded);
 
     // Requests are handed over through the main queue, one event-loop turn later
     // than the socket read, never synchronously from the forwarding call.
@@ -86,35 +101,85 @@ TEST_F(LocalSocketReopenChannelTest, HandlerIsNotCalledInsideTheSocketSignal) {
 
 TEST_F(LocalSocketReopenChannelTest, RequestsBeforeTheHandlerIsSetAreKept) {
     const auto primary = makeChannel();
-    ASSERT_EQ(primary->claimOrForward(), Role::primary);
-    ASSERT_EQ(makeChannel()->claimOrForward(), Role::forwarded);
-    ASSERT_EQ(makeChannel()->claimOrForward(), Role::forwarded);
+    ASSERT_EQ(primary->claimOrForward(reopen), Role::primary);
+    ASSERT_EQ(makeChannel()->claimOrForward("capture area"), Role::forwarded);
+    ASSERT_EQ(makeChannel()->claimOrForward("settings"), Role::forwarded);
     // Let the server read both requests while there is no handler.
     QTest::qWait(0);
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
     }
 
-    primary->setReopenHandler([this] { ++requests; });
+    primary->setMessageHandler([this](const QByteArray& message) { record(message); });
 
     EXPECT_TRUE(QTest::qWaitFor([this] { return requests == 2; }, waitLimitMs)) << requests;
+    EXPECT_EQ(messages, (QList<QByteArray>{"capture area", "settings"}));
 }
 
-TEST_F(LocalSocketReopenChannelTest, OnlyReopenLinesCount) {
+TEST_F(LocalSocketReopenChannelTest, TypedMessagesArriveAsSentAndInOrder) {
     const auto primary = makeCountingPrimary();
-    QLocalSocket client;
-    client.connectToServer(socketPath);
-    ASSERT_TRUE(client.waitForConnected(waitLimitMs));
-    client.write("hello\nREOPEN\nreopen\n\nreopen-now\nreopen");  // the last line is unfinished
-    ASSERT_TRUE(client.waitForBytesWritten(waitLimitMs));
-    client.disconnectFromServer();
+    const QList<QByteArray> sent{"capture area", "settings", "capture screen", reopen,
+                                 "capture window"};
 
-    EXPECT_TRUE(QTest::qWaitFor([this] { return requests >= 1; }, waitLimitMs));
-    // A forwarded request after the noise is still understood.
-    ASSERT_EQ(makeChannel()->claimOrForward(), Role::forwarded);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return requests == 2; }, waitLimitMs)) << requests;
+    for (const QByteArray& message : sent) {
+        ASSERT_EQ(makeChannel()->claimOrForward(message), Role::forwarded) << message.constData();
+    }
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests == sent.size(); }, waitLimitMs)) << requests;
     QCoreApplication::processEvents();
-    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(messages, sent);
+}
+
+TEST_F(LocalSocketReopenChannelTest, OnlyCompleteLinesAreDeliveredWithoutTheirLineBreaks) {
+    const auto primary = makeCountingPrimary();
+    // Understanding them is the receiver's business; the channel only cuts lines.
+    // A blank line is nothing, and the last line is unfinished.
+    sendRaw("hello\nREOPEN\r\nreopen\n\nreopen-now\nreopen");
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return requests >= 4; }, waitLimitMs));
+    // A forwarded request after the noise is still understood.
+    ASSERT_EQ(makeChannel()->claimOrForward(reopen), Role::forwarded);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return requests == 5; }, waitLimitMs)) << requests;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages, (QList<QByteArray>{"hello", "REOPEN", "reopen", "reopen-now", "reopen"}));
+}
+
+TEST_F(LocalSocketReopenChannelTest, AnOverlongLineDropsTheConnectionWithoutDeliveringAPiece) {
+    const auto primary = makeCountingPrimary();
+    // Cut into pieces, this line would end in a message of ours.
+    sendRaw(QByteArray(ReopenChannel::maxMessageLength, 'x') + "capture screen\nsettings\n");
+    sendRaw(QByteArray(4096, 'y'));  // no line break at all
+
+    ASSERT_EQ(makeChannel()->claimOrForward(reopen), Role::forwarded);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return requests >= 1; }, waitLimitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages, QList<QByteArray>{reopen});
+}
+
+TEST_F(LocalSocketReopenChannelTest, AMessageOfTheLongestLengthGoesThrough) {
+    const auto primary = makeCountingPrimary();
+    const QByteArray longest(ReopenChannel::maxMessageLength, 'z');
+
+    ASSERT_EQ(makeChannel()->claimOrForward(longest), Role::forwarded);
+
+    EXPECT_TRUE(QTest::qWaitFor([this] { return requests == 1; }, waitLimitMs));
+    EXPECT_EQ(messages, QList<QByteArray>{longest});
+}
+
+TEST_F(LocalSocketReopenChannelTest, AMessageThatIsNotOneShortLineIsNeverSent) {
+    const auto primary = makeCountingPrimary();
+    const QList<QByteArray> unsendable{"", "capture area\nsettings", "reopen\r",
+                                       QByteArray(ReopenChannel::maxMessageLength + 1, 'z')};
+
+    for (const QByteArray& message : unsendable) {
+        EXPECT_EQ(makeChannel()->claimOrForward(message), Role::unavailable)
+            << message.toPercentEncoding().constData();
+    }
+
+    ASSERT_EQ(makeChannel()->claimOrForward(reopen), Role::forwarded);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return requests == 1; }, waitLimitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages, QList<QByteArray>{reopen});
 }
 
 TEST_F(LocalSocketReopenChannelTest, StaleSocketOfADeadInstanceIsTakenOver) {
@@ -132,7 +197,7 @@ TEST_F(LocalSocketReopenChannelTest, StaleSocketOfADeadInstanceIsTakenOver) {
 
     const auto primary = makeCountingPrimary();
 
-    ASSERT_EQ(makeChannel()->claimOrForward(), Role::forwarded);
+    ASSERT_EQ(makeChannel()->claimOrForward(reopen), Role::forwarded);
     EXPECT_TRUE(QTest::qWaitFor([this] { return requests == 1; }, waitLimitMs));
 }
 
@@ -141,7 +206,7 @@ TEST_F(LocalSocketReopenChannelTest, LeftoverPlainFileIsReplaced) {
     ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
     leftover.close();
 
-    EXPECT_EQ(makeChannel()->claimOrForward(), Role::primary);
+    EXPECT_EQ(makeChannel()->claimOrForward(reopen), Role::primary);
 }
 
 TEST_F(LocalSocketReopenChannelTest, SocketIsForOurUserOnly) {
@@ -159,7 +224,7 @@ TEST_F(LocalSocketReopenChannelTest, ClosingThePrimaryFreesTheNameForTheNextLaun
     EXPECT_FALSE(QFileInfo::exists(socketPath));
 
     const auto next = makeCountingPrimary();
-    ASSERT_EQ(makeChannel()->claimOrForward(), Role::forwarded);
+    ASSERT_EQ(makeChannel()->claimOrForward(reopen), Role::forwarded);
     EXPECT_TRUE(QTest::qWaitFor([this] { return requests == 1; }, waitLimitMs));
 }
 
@@ -167,14 +232,14 @@ TEST_F(LocalSocketReopenChannelTest, UnavailableWithoutAPrivateDirectory) {
     FixedTemporaryDirectory none{std::nullopt};
     LocalSocketReopenChannel channel(none);
 
-    EXPECT_EQ(channel.claimOrForward(), Role::unavailable);
+    EXPECT_EQ(channel.claimOrForward(reopen), Role::unavailable);
 }
 
 TEST_F(LocalSocketReopenChannelTest, UnavailableWhenTheDirectoryIsGone) {
     FixedTemporaryDirectory missing{dir.filePath(QStringLiteral("missing"))};
     LocalSocketReopenChannel channel(missing);
 
-    EXPECT_EQ(channel.claimOrForward(), Role::unavailable);
+    EXPECT_EQ(channel.claimOrForward(reopen), Role::unavailable);
 }
 
 }  // namespace

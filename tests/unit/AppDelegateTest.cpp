@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "app/AppDelegate.h"
+#include "app/LaunchRequest.h"
 #include "doubles/FakePlatform.h"
 #include "services/RecentCapturesManager.h"
 #include "services/SettingsStore.h"
@@ -14,6 +15,16 @@ class AppDelegateTest : public ::testing::Test {
 protected:
     ~AppDelegateTest() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // What the capture tool was given for one run, without the output path.
+    QStringList toolArguments(qsizetype run) const {
+        const QStringList& arguments = fakes.captureTool.runs.at(run).arguments;
+        return arguments.mid(0, arguments.size() - 1);
+    }
+    CaptureState::Kind stateKind() const { return delegate.captureService()->state().kind(); }
+    std::optional<CaptureMode> capturingMode() const {
+        return delegate.captureService()->state().capturingMode();
     }
 
     FakePlatform fakes;
@@ -75,6 +86,88 @@ TEST_F(AppDelegateTest, TheCaptureServiceFeedsTheDelegatesOutputServices) {
     ASSERT_EQ(delegate.recentCapturesManager()->recentCaptures().size(), 1);
     EXPECT_TRUE(delegate.recentCapturesManager()->recentCaptures().first().savedURL().has_value());
     EXPECT_EQ(fakes.fileManager.files.size(), 1);
+}
+
+// --- Requests from the command line ----------------------------------------
+
+TEST_F(AppDelegateTest, ACaptureRequestRunsItsModeAtOnceEvenBeforeOnboardingIsComplete) {
+    delegate.applicationDidFinishLaunching();
+    ASSERT_FALSE(delegate.settingsStore()->hasCompletedOnboarding());
+
+    for (const CaptureMode mode : CaptureModes::allCases) {
+        delegate.handleLaunchRequest(LaunchRequest::capture(mode));
+
+        EXPECT_EQ(stateKind(), CaptureState::Kind::capturing);
+        EXPECT_EQ(capturingMode(), mode);
+        EXPECT_EQ(delegate.captureService()->toolbarWindow(), nullptr);
+        fakes.scheduler.advance(CaptureService::toolStartDelay);
+        ASSERT_FALSE(fakes.captureTool.runs.isEmpty());
+        EXPECT_EQ(toolArguments(fakes.captureTool.runs.size() - 1),
+                  CaptureService::captureToolArguments(mode));
+    }
+    EXPECT_EQ(fakes.captureTool.runs.size(), 3);
+}
+
+TEST_F(AppDelegateTest, AReopenRequestIsARefusedReopenUntilOnboardingIsComplete) {
+    delegate.applicationDidFinishLaunching();
+
+    delegate.handleLaunchRequest(LaunchRequest::reopen());
+    EXPECT_EQ(stateKind(), CaptureState::Kind::idle);
+
+    delegate.settingsStore()->setHasCompletedOnboarding(true);
+    delegate.handleLaunchRequest(LaunchRequest::reopen());
+    EXPECT_EQ(stateKind(), CaptureState::Kind::toolbar);
+    EXPECT_NE(delegate.captureService()->toolbarWindow(), nullptr);
+}
+
+TEST_F(AppDelegateTest, RequestsBeforeLaunchingFinishedDoNothing) {
+    for (const LaunchRequest& request :
+         {LaunchRequest::reopen(), LaunchRequest::capture(CaptureMode::area),
+          LaunchRequest::settings()}) {
+        delegate.handleLaunchRequest(request);
+    }
+
+    EXPECT_EQ(delegate.captureService(), nullptr);
+    EXPECT_TRUE(fakes.captureTool.runs.isEmpty());
+}
+
+TEST_F(AppDelegateTest, AFloodOfCaptureRequestsIsTakenInOrderWithoutHarm) {
+    delegate.applicationDidFinishLaunching();
+    fakes.fileManager.directories.insert(QStringLiteral("/home/user/Desktop"));
+    const QList<CaptureMode> modes{CaptureMode::fullScreen, CaptureMode::area,
+                                   CaptureMode::fullScreen, CaptureMode::window,
+                                   CaptureMode::fullScreen, CaptureMode::fullScreen};
+
+    // Each arrives while the one before is still capturing.
+    for (const CaptureMode mode : modes) {
+        delegate.handleLaunchRequest(LaunchRequest::capture(mode));
+        EXPECT_EQ(capturingMode(), mode);
+    }
+    fakes.scheduler.advance(CaptureService::toolStartDelay);
+    ASSERT_EQ(fakes.captureTool.runs.size(), modes.size());
+    for (qsizetype run = 0; run < modes.size(); ++run) {
+        EXPECT_EQ(toolArguments(run), CaptureService::captureToolArguments(modes[run]))
+            << "run " << run;
+    }
+
+    // The screen runs deliver a picture; the selections are cancelled.
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    int pictures = 0;
+    for (qsizetype run = 0; run < modes.size(); ++run) {
+        if (modes[run] == CaptureMode::fullScreen) {
+            ASSERT_TRUE(picture.save(fakes.captureTool.outputPath(run), "PNG"));
+            fakes.captureTool.finish(0, run);
+            ++pictures;
+        } else {
+            fakes.captureTool.finish(1, run);
+        }
+    }
+    fakes.scheduler.runPending();
+
+    EXPECT_EQ(stateKind(), CaptureState::Kind::idle);
+    EXPECT_EQ(fakes.fileManager.files.size(), pictures);
+    EXPECT_EQ(delegate.recentCapturesManager()->recentCaptures().size(), pictures);
 }
 
 }  // namespace

@@ -3,18 +3,26 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QtDebug>
 
 #include "platform/TemporaryDirectory.h"
 
 namespace {
 
-const QByteArray requestLine = QByteArrayLiteral("reopen\n");
-// A client that sends this much without a line break is not one of ours.
-constexpr qint64 maxLineLength = 64;
+// A message, its line break, and a carriage return some clients put before it.
+// A client that sends more than this without a line break is not one of ours.
+constexpr qint64 maxLineLength = ReopenChannel::maxMessageLength + 2;
 // Generous limits for a local socket; they only matter when the other side hangs.
 constexpr int connectTimeoutMs = 2000;
 constexpr int writeTimeoutMs = 2000;
 constexpr int startupLockTimeoutMs = 10000;
+
+// Whatever such a client sends next cannot be trusted to start on a line of its own.
+void dropOverlongClient(QLocalSocket* client) {
+    qWarning("Clipwren: closed a reopen-channel connection that sent a line longer than %d bytes",
+             int(ReopenChannel::maxMessageLength));
+    client->abort();
+}
 
 }  // namespace
 
@@ -27,10 +35,17 @@ LocalSocketReopenChannel::~LocalSocketReopenChannel() {
     }
 }
 
-ReopenChannel::Role LocalSocketReopenChannel::claimOrForward() {
+ReopenChannel::Role LocalSocketReopenChannel::claimOrForward(const QByteArray& message) {
     if (server_ && server_->isListening()) {
         return Role::primary;
     }
+    // The other side reads lines: a line break inside would split the message.
+    if (message.isEmpty() || message.size() > maxMessageLength || message.contains('\n') ||
+        message.contains('\r')) {
+        qWarning("Clipwren: a launch request that is not one short line cannot be passed on");
+        return Role::unavailable;
+    }
+    const QByteArray line = message + '\n';
     const auto directory = directory_.path();
     if (!directory) {
         return Role::unavailable;
@@ -38,7 +53,7 @@ ReopenChannel::Role LocalSocketReopenChannel::claimOrForward() {
     const QString socketPath = *directory + QStringLiteral("/reopen");
 
     // The common case, Clipwren already running, needs no lock.
-    ForwardResult forwarded = forwardTo(socketPath);
+    ForwardResult forwarded = forwardTo(socketPath, line);
     if (forwarded == ForwardResult::sent) {
         return Role::forwarded;
     }
@@ -47,9 +62,10 @@ ReopenChannel::Role LocalSocketReopenChannel::claimOrForward() {
     // silently replace the first one's socket. Whoever holds the lock decides.
     QLockFile startupLock(*directory + QStringLiteral("/reopen.lock"));
     if (!startupLock.tryLock(startupLockTimeoutMs)) {
-        return forwardTo(socketPath) == ForwardResult::sent ? Role::forwarded : Role::unavailable;
+        return forwardTo(socketPath, line) == ForwardResult::sent ? Role::forwarded
+                                                                  : Role::unavailable;
     }
-    forwarded = forwardTo(socketPath);
+    forwarded = forwardTo(socketPath, line);
     if (forwarded == ForwardResult::sent) {
         return Role::forwarded;
     }
@@ -62,15 +78,16 @@ ReopenChannel::Role LocalSocketReopenChannel::claimOrForward() {
     return listenOn(socketPath) ? Role::primary : Role::unavailable;
 }
 
-void LocalSocketReopenChannel::setReopenHandler(std::function<void()> handler) {
+void LocalSocketReopenChannel::setMessageHandler(
+    std::function<void(const QByteArray& message)> handler) {
     handler_ = std::move(handler);
-    for (; pendingRequests_ > 0 && handler_; --pendingRequests_) {
-        deliverRequest();
+    while (handler_ && !pendingMessages_.isEmpty()) {
+        deliverMessage(pendingMessages_.takeFirst());
     }
 }
 
 LocalSocketReopenChannel::ForwardResult LocalSocketReopenChannel::forwardTo(
-    const QString& socketPath) {
+    const QString& socketPath, const QByteArray& line) {
     QLocalSocket socket;
     socket.connectToServer(socketPath, QIODevice::WriteOnly);
     if (!socket.waitForConnected(connectTimeoutMs)) {
@@ -82,7 +99,7 @@ LocalSocketReopenChannel::ForwardResult LocalSocketReopenChannel::forwardTo(
                 return ForwardResult::failed;
         }
     }
-    socket.write(requestLine);
+    socket.write(line);
     // Written into the connection is enough: the server reads it even after we
     // have gone. Waiting for a reply would deadlock a server in our own thread.
     while (socket.bytesToWrite() > 0) {
@@ -122,29 +139,41 @@ void LocalSocketReopenChannel::acceptConnections() {
 
 void LocalSocketReopenChannel::readRequests(QLocalSocket* client) {
     while (client->canReadLine()) {
-        const QByteArray line = client->readLine(maxLineLength + 1).trimmed();
-        if (line == "reopen") {
-            deliverRequest();
+        QByteArray line = client->readLine(maxLineLength);
+        if (line.endsWith('\n')) {
+            line.chop(1);
+            if (line.endsWith('\r')) {
+                line.chop(1);
+            }
+        }
+        if (line.size() > maxMessageLength) {
+            dropOverlongClient(client);
+            return;
+        }
+        // A blank line carries nothing; it is no request.
+        if (!line.isEmpty()) {
+            deliverMessage(line);
         }
     }
     if (client->bytesAvailable() > maxLineLength) {
-        client->abort();
+        dropOverlongClient(client);
     }
 }
 
-void LocalSocketReopenChannel::deliverRequest() {
+void LocalSocketReopenChannel::deliverMessage(const QByteArray& message) {
     if (!handler_) {
-        ++pendingRequests_;
+        pendingMessages_.append(message);
         return;
     }
-    // Through the main queue, so the handler never runs inside the socket's signal.
+    // Through the main queue, so the handler never runs inside the socket's signal;
+    // queued calls run in the order they were made, so messages keep theirs.
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, message] {
             if (handler_) {
-                handler_();
+                handler_(message);
             } else {
-                ++pendingRequests_;
+                pendingMessages_.append(message);
             }
         },
         Qt::QueuedConnection);

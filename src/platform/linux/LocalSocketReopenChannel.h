@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -12,8 +14,9 @@ class TemporaryDirectory;
 
 // The link between a second launch and the running instance: a local socket
 // named "reopen" in our private directory. The first instance listens on it;
-// later launches connect, send one "reopen" line and exit. It owns the server
-// and the connections of clients that are still sending.
+// later launches connect, send their message as one line and exit. It owns the
+// server, the connections of clients that are still sending, and the messages
+// that arrived before anyone was there to take them.
 class LocalSocketReopenChannel final : public QObject, public ReopenChannel {
     Q_OBJECT
 
@@ -21,20 +24,20 @@ public:
     explicit LocalSocketReopenChannel(TemporaryDirectory& directory, QObject* parent = nullptr);
     ~LocalSocketReopenChannel() override;
 
-    Role claimOrForward() override;
-    void setReopenHandler(std::function<void()> handler) override;
+    Role claimOrForward(const QByteArray& message) override;
+    void setMessageHandler(std::function<void(const QByteArray& message)> handler) override;
 
 private:
     enum class ForwardResult { sent, noServer, failed };
 
-    static ForwardResult forwardTo(const QString& socketPath);
+    static ForwardResult forwardTo(const QString& socketPath, const QByteArray& line);
     bool listenOn(const QString& socketPath);
     void acceptConnections();
     void readRequests(QLocalSocket* client);
-    void deliverRequest();
+    void deliverMessage(const QByteArray& message);
 
     TemporaryDirectory& directory_;
     std::unique_ptr<QLocalServer> server_;
-    std::function<void()> handler_;
-    int pendingRequests_ = 0;  // arrived before a handler was set
+    std::function<void(const QByteArray&)> handler_;
+    QList<QByteArray> pendingMessages_;  // arrived before a handler was set
 };

@@ -1,0 +1,93 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+// QCommandLineParser's own help, version and process() need the application
+// object and exit with codes of their own, so this only lets it split the
+// arguments and answers everything else itself.
+namespace {
+
+const QString captureName = QStringLiteral("capture");
+const QString settingsName = QStringLiteral("settings");
+const QString helpName = QStringLiteral("help");
+const QString versionName = QStringLiteral("version");
+
+CommandLine::Exit usageError(const QString& message) {
+    return CommandLine::Exit{
+        CommandLine::usageErrorExitCode,
+        {},
+        QStringLiteral("clipwren: %1\n%2Try 'clipwren --help' for more information.\n")
+            .arg(message, CommandLine::usage())};
+}
+
+}  // namespace
+
+CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption capture(captureName, {}, QStringLiteral("mode"));
+    const QCommandLineOption settings(settingsName);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), helpName});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), versionName});
+    parser.addOptions({capture, settings, help, version});
+
+    // The parser takes the first entry for the program's name.
+    const QStringList withProgram =
+        arguments.isEmpty() ? QStringList{QStringLiteral("clipwren")} : arguments;
+    if (!parser.parse(withProgram)) {
+        return usageError(parser.errorText());
+    }
+    // Asking for help or the version is answered whatever else the line holds.
+    if (parser.isSet(help)) {
+        return Exit{successExitCode, helpText(), {}};
+    }
+    if (parser.isSet(version)) {
+        return Exit{successExitCode, QStringLiteral("clipwren %1\n").arg(CLIPWREN_VERSION), {}};
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usageError(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    }
+    // One launch is one request: a script that asks for two has a mistake in it.
+    const QStringList modes = parser.values(capture);
+    if (modes.size() + (parser.isSet(settings) ? 1 : 0) > 1) {
+        return usageError(QStringLiteral("give only one of --capture and --settings, once"));
+    }
+    if (!modes.isEmpty()) {
+        const auto mode = LaunchRequest::modeFromWord(modes.first().toUtf8());
+        if (!mode) {
+            return usageError(QStringLiteral("unknown capture mode '%1' (use area, window or "
+                                             "screen)")
+                                  .arg(modes.first()));
+        }
+        return LaunchRequest::capture(*mode);
+    }
+    if (parser.isSet(settings)) {
+        return LaunchRequest::settings();
+    }
+    return LaunchRequest::reopen();
+}
+
+QString CommandLine::usage() {
+    return QStringLiteral("Usage: clipwren [--capture area|window|screen | --settings]\n");
+}
+
+QString CommandLine::helpText() {
+    return usage() +
+           QStringLiteral(
+               "\n"
+               "Clipwren lives in the system tray and takes screenshots. Started while it\n"
+               "already runs, it passes the request on to the running Clipwren and exits.\n"
+               "\n"
+               "Options:\n"
+               "  --capture <mode>  Capture now, without the toolbar: area (drag a rectangle),\n"
+               "                    window (click a window) or screen (the whole screen).\n"
+               "  --settings        Open the settings window.\n"
+               "  -h, --help        Show this help and exit.\n"
+               "  -v, --version     Show the version and exit.\n"
+               "\n"
+               "With no option, Clipwren starts, or the running Clipwren shows its capture\n"
+               "toolbar.\n"
+               "\n"
+               "Exit status: 0 when the request was made or passed on, 2 for a usage error.\n");
+}

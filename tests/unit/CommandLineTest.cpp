@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <optional>
+
+#include "LaunchRequestPrinter.h"
+#include "app/CommandLine.h"
+
+namespace {
+
+// --- What each command line asks for -------------------------------------
+
+struct CommandCase {
+    QStringList arguments;  // after the program's name
+    std::optional<LaunchRequest> request;
+    int exitCode = 0;  // when no request
+    // Text the answer's streams must hold (none expected on the other stream).
+    const char* standardOutput = "";
+    const char* standardError = "";
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) {
+    *out << "clipwren " << c.arguments.join(' ').toStdString();
+}
+
+class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLineTest, AnswersWithARequestOrAnExit) {
+    const CommandCase& c = GetParam();
+    const CommandLine::Outcome outcome =
+        CommandLine::parse(QStringList{QStringLiteral("/usr/bin/clipwren")} + c.arguments);
+
+    if (c.request) {
+        ASSERT_TRUE(std::holds_alternative<LaunchRequest>(outcome));
+        EXPECT_EQ(std::get<LaunchRequest>(outcome), *c.request);
+        return;
+    }
+    ASSERT_TRUE(std::holds_alternative<CommandLine::Exit>(outcome));
+    const auto& exit = std::get<CommandLine::Exit>(outcome);
+    EXPECT_EQ(exit.code, c.exitCode);
+    for (const auto& [text, stream] : {std::pair{c.standardOutput, exit.standardOutput},
+                                       std::pair{c.standardError, exit.standardError}}) {
+        if (*text == '\0') {
+            EXPECT_TRUE(stream.isEmpty()) << stream.toStdString();
+        } else {
+            EXPECT_TRUE(stream.contains(QString::fromUtf8(text))) << stream.toStdString();
+        }
+    }
+}
+
+const char* usage = "Usage: clipwren [--capture area|window|screen | --settings]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(
+        CommandCase{{}, LaunchRequest::reopen()},
+        CommandCase{{"--capture", "area"}, LaunchRequest::capture(CaptureMode::area)},
+        CommandCase{{"--capture", "window"}, LaunchRequest::capture(CaptureMode::window)},
+        CommandCase{{"--capture", "screen"}, LaunchRequest::capture(CaptureMode::fullScreen)},
+        CommandCase{{"--capture=screen"}, LaunchRequest::capture(CaptureMode::fullScreen)},
+        CommandCase{{"--settings"}, LaunchRequest::settings()},
+        CommandCase{{"--help"}, std::nullopt, 0, usage},
+        CommandCase{{"-h"}, std::nullopt, 0, usage},
+        // Help is answered whatever else the line holds.
+        CommandCase{{"--capture", "bogus", "--help"}, std::nullopt, 0, usage},
+        CommandCase{{"--version"}, std::nullopt, 0, "clipwren " CLIPWREN_VERSION "\n"},
+        CommandCase{{"-v"}, std::nullopt, 0, "clipwren " CLIPWREN_VERSION "\n"},
+        // Mode names are the command line's own words, exactly.
+        CommandCase{{"--capture", "bogus"}, std::nullopt, 2, "", "unknown capture mode 'bogus'"},
+        CommandCase{{"--capture", "Area"}, std::nullopt, 2, "", "unknown capture mode 'Area'"},
+        CommandCase{{"--capture", "fullScreen"}, std::nullopt, 2, "", usage},
+        CommandCase{{"--capture="}, std::nullopt, 2, "", "unknown capture mode ''"},
+        CommandCase{{"--capture"}, std::nullopt, 2, "", "Missing value after '--capture'"},
+        CommandCase{{"--bogus"}, std::nullopt, 2, "", "Unknown option 'bogus'"},
+        CommandCase{{"-x"}, std::nullopt, 2, "", usage},
+        CommandCase{{"picture.png"}, std::nullopt, 2, "", "unexpected argument 'picture.png'"},
+        CommandCase{{"--settings", "now"}, std::nullopt, 2, "", "unexpected argument 'now'"},
+        CommandCase{{"--", "--settings"}, std::nullopt, 2, "", "unexpected argument '--settings'"},
+        // One launch is one request.
+        CommandCase{{"--capture", "area", "--settings"}, std::nullopt, 2, "", "only one of"},
+        CommandCase{
+            {"--capture", "area", "--capture", "screen"}, std::nullopt, 2, "", "only one of"}));
+
+TEST(CommandLineErrorTest, AUsageErrorNamesTheProgramAndShowsTheUsage) {
+    const auto outcome = CommandLine::parse({QStringLiteral("clipwren"), QStringLiteral("--x")});
+    ASSERT_TRUE(std::holds_alternative<CommandLine::Exit>(outcome));
+    const QString error = std::get<CommandLine::Exit>(outcome).standardError;
+
+    EXPECT_TRUE(error.startsWith(QStringLiteral("clipwren: "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1Char('\n') + CommandLine::usage())) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral("Try 'clipwren --help' for more information.\n")))
+        << error.toStdString();
+}
+
+TEST(CommandLineErrorTest, AnEmptyArgumentListIsAPlainStart) {
+    const auto outcome = CommandLine::parse({});
+
+    ASSERT_TRUE(std::holds_alternative<LaunchRequest>(outcome));
+    EXPECT_EQ(std::get<LaunchRequest>(outcome), LaunchRequest::reopen());
+}
+
+}  // namespace

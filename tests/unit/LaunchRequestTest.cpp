@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "LaunchRequestPrinter.h"
+#include "app/LaunchRequest.h"
+#include "platform/ReopenChannel.h"
+
+namespace {
+
+// --- Every request survives the trip --------------------------------------
+
+class LaunchRequestRoundTripTest : public ::testing::TestWithParam<LaunchRequest> {};
+
+TEST_P(LaunchRequestRoundTripTest, ComesBackAsItWasSentInOneShortLine) {
+    const QByteArray message = GetParam().toMessage();
+
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_LE(message.size(), ReopenChannel::maxMessageLength);
+    EXPECT_FALSE(message.contains('\n') || message.contains('\r')) << message.constData();
+    EXPECT_EQ(LaunchRequest::fromMessage(message), GetParam()) << message.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, LaunchRequestRoundTripTest,
+                         ::testing::Values(LaunchRequest::reopen(),
+                                           LaunchRequest::capture(CaptureMode::area),
+                                           LaunchRequest::capture(CaptureMode::window),
+                                           LaunchRequest::capture(CaptureMode::fullScreen),
+                                           LaunchRequest::settings()));
+
+TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
+    // A running instance of another build reads these: they do not change.
+    EXPECT_EQ(LaunchRequest::reopen().toMessage(), "reopen");
+    EXPECT_EQ(LaunchRequest::capture(CaptureMode::area).toMessage(), "capture area");
+    EXPECT_EQ(LaunchRequest::capture(CaptureMode::window).toMessage(), "capture window");
+    EXPECT_EQ(LaunchRequest::capture(CaptureMode::fullScreen).toMessage(), "capture screen");
+    EXPECT_EQ(LaunchRequest::settings().toMessage(), "settings");
+}
+
+// --- Anything else is no request -----------------------------------------
+
+class UnknownMessageTest : public ::testing::TestWithParam<QByteArray> {};
+
+TEST_P(UnknownMessageTest, IsNoRequest) {
+    EXPECT_FALSE(LaunchRequest::fromMessage(GetParam()).has_value())
+        << GetParam().toPercentEncoding().constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, UnknownMessageTest,
+    ::testing::Values(QByteArray(), QByteArray("capture"), QByteArray("capture "),
+                      QByteArray("capture bogus"), QByteArray("capture fullScreen"),
+                      QByteArray("capture Area"), QByteArray("capture  area"),
+                      QByteArray("capture area "), QByteArray("capture area window"),
+                      QByteArray(" reopen"), QByteArray("reopen extra"), QByteArray("REOPEN"),
+                      QByteArray("reopen\n"), QByteArray("settings\r"), QByteArray("reopen\0", 7),
+                      QByteArray("settings now"), QByteArray(1 << 20, 'x'),
+                      QByteArray("capture ") + QByteArray(1 << 16, 'a'),
+                      QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
+
+}  // namespace
