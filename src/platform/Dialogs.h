@@ -15,6 +15,15 @@ public:
         QString mimeType;
     };
 
+    // What the open panel lets the user pick, and the label of its confirm
+    // button (the toolkit's own when empty).
+    struct OpenPanelRequest {
+        bool canChooseFiles = true;
+        bool canChooseDirectories = false;
+        bool canCreateDirectories = false;
+        QString prompt;
+    };
+
     // A question answered with one line of text: a message, an explanation,
     // a text field and two buttons, the first of them the default.
     struct TextFieldAlert {
@@ -31,6 +40,10 @@ public:
     // Runs the save panel above other windows; the path the user confirmed
     // (after agreeing to replace an existing file there), or nothing.
     virtual std::optional<QString> runSavePanel(const SavePanelRequest& request) = 0;
+
+    // Runs the open panel modally above other windows; the absolute path of
+    // the file or folder the user confirmed, or nothing.
+    virtual std::optional<QString> runOpenPanel(const OpenPanelRequest& request) = 0;
 
     // Runs the alert modally above other windows; the field's text exactly as
     // typed when the user confirms, nothing when the user cancels.

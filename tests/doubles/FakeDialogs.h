@@ -17,6 +17,14 @@ public:
         return savePanelAnswer;
     }
 
+    std::optional<QString> runOpenPanel(const OpenPanelRequest& request) override {
+        openPanelRequests.append(request);
+        if (onOpenPanel) {
+            onOpenPanel();
+        }
+        return openPanelAnswer;
+    }
+
     std::optional<QString> runTextFieldAlert(const TextFieldAlert& alert) override {
         textFieldAlerts.append(alert);
         if (onTextFieldAlert) {
@@ -27,10 +35,13 @@ public:
 
     // Nothing: the user cancelled.
     std::optional<QString> savePanelAnswer;
+    std::optional<QString> openPanelAnswer;
     std::optional<QString> textFieldAlertAnswer;
     // Run while the panel or the alert is up, as events would during its modal loop.
     std::function<void()> onSavePanel;
+    std::function<void()> onOpenPanel;
     std::function<void()> onTextFieldAlert;
     QList<TextFieldAlert> textFieldAlerts;
     QList<SavePanelRequest> savePanelRequests;
+    QList<OpenPanelRequest> openPanelRequests;
 };

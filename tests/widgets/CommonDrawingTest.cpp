@@ -27,8 +27,24 @@ QPalette lightPalette() {
 
 // Every symbol the program draws.
 const char* const programSymbols[] = {
-    "selection.pin.in.out",  "macwindow", "display", "photo", "eye",
-    "square.and.arrow.down", "pencil",    "trash",   "xmark",
+    "selection.pin.in.out",
+    "macwindow",
+    "display",
+    "photo",
+    "eye",
+    "square.and.arrow.down",
+    "pencil",
+    "trash",
+    "xmark",
+    "crop",
+    "rectangle.inset.filled",
+    "camera.viewfinder",
+    "folder.fill",
+    "folder",
+    "gear",
+    "camera",
+    "keyboard",
+    "doc.on.doc",
 };
 
 class SymbolImagesTest : public ::testing::TestWithParam<const char*> {};

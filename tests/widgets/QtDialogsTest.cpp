@@ -127,6 +127,58 @@ TEST(QtDialogsTest, PicturesFolderIsTheFirstStart) {
     EXPECT_EQ(seenFolder, pictures);
 }
 
+const Dialogs::OpenPanelRequest folderRequest{false, true, true, QStringLiteral("Choose")};
+
+TEST(QtDialogsTest, FolderPanelChoosesFoldersOnlyAboveOtherWindows) {
+    QtDialogs dialogs;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QString acceptLabel;
+    bool dirsOnly = false;
+    bool canCreateFolders = false;
+    bool onTop = false;
+    whenThePanelShows([&](QFileDialog& panel) {
+        mode = panel.fileMode();
+        acceptLabel = panel.labelText(QFileDialog::Accept);
+        dirsOnly = panel.testOption(QFileDialog::ShowDirsOnly);
+        canCreateFolders = !panel.testOption(QFileDialog::ReadOnly);
+        onTop = panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        panel.reject();
+    });
+
+    EXPECT_FALSE(dialogs.runOpenPanel(folderRequest)) << "cancelled";
+
+    EXPECT_EQ(mode, QFileDialog::Directory);
+    EXPECT_EQ(acceptLabel, QStringLiteral("Choose"));
+    EXPECT_TRUE(dirsOnly);
+    EXPECT_TRUE(canCreateFolders);
+    EXPECT_TRUE(onTop);
+}
+
+TEST(QtDialogsTest, ConfirmedFolderIsReturnedAndTheNextPanelStartsThere) {
+    QtDialogs dialogs;
+    QTemporaryDir chosenFolder;
+    whenThePanelShows([&](QFileDialog& panel) {
+        auto* nameField = panel.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (nameField == nullptr) {
+            ADD_FAILURE() << "the panel has no name field";
+            panel.reject();
+            return;
+        }
+        nameField->setText(chosenFolder.path());
+        static_cast<QDialog&>(panel).accept();  // as the Choose button does
+    });
+
+    EXPECT_EQ(dialogs.runOpenPanel(folderRequest).value_or(QString()), chosenFolder.path());
+
+    QString nextFolder;
+    whenThePanelShows([&](QFileDialog& panel) {
+        nextFolder = panel.directory().absolutePath();
+        panel.reject();
+    });
+    dialogs.runOpenPanel(folderRequest);
+    EXPECT_EQ(nextFolder, chosenFolder.path());
+}
+
 TEST(QtDialogsTest, TextFieldAlertShowsItsTextsAndAPrefilledField) {
     QtDialogs dialogs;
     QStringList labels;

@@ -51,6 +51,35 @@ std::optional<QString> QtDialogs::runSavePanel(const SavePanelRequest& request) 
     return chosen.first();
 }
 
+std::optional<QString> QtDialogs::runOpenPanel(const OpenPanelRequest& request) {
+    QFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A Qt file dialog picks either files or folders: files win when both are
+    // allowed, since a folder can still be opened to reach them.
+    const bool choosesFolders = request.canChooseDirectories && !request.canChooseFiles;
+    dialog.setFileMode(choosesFolders ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ShowDirsOnly, choosesFolders);
+    dialog.setOption(QFileDialog::ReadOnly, !request.canCreateDirectories);
+    if (!request.prompt.isEmpty()) {
+        dialog.setLabelText(QFileDialog::Accept, request.prompt);
+    }
+    dialog.setDirectory(startingFolder());
+    // Folders are chosen from the settings and onboarding windows, which may
+    // float above others: the dialog must not open behind them.
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) {
+        return std::nullopt;
+    }
+    const QFileInfo info(chosen.first());
+    lastChosenFolder_ = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    return info.absoluteFilePath();
+}
+
 std::optional<QString> QtDialogs::runTextFieldAlert(const TextFieldAlert& alert) {
     // No parent: the window that asked may be taken down while the alert is up.
     QDialog dialog;

@@ -17,9 +17,20 @@ struct SymbolSource {
     const char* resource;
 };
 
-constexpr std::array<SymbolSource, 9> symbolTable{{
+constexpr std::array<SymbolSource, 18> symbolTable{{
     {"selection.pin.in.out", nullptr, ":/clipwren/symbols/selection.pin.in.out.svg"},
     {"macwindow", nullptr, ":/clipwren/symbols/macwindow.svg"},
+    // Adwaita has no crop, full-screen or screenshot glyph of its own, and its
+    // folder is an outline: these are ours.
+    {"crop", nullptr, ":/clipwren/symbols/crop.svg"},
+    {"rectangle.inset.filled", nullptr, ":/clipwren/symbols/rectangle.inset.filled.svg"},
+    {"camera.viewfinder", nullptr, ":/clipwren/symbols/camera.viewfinder.svg"},
+    {"folder.fill", nullptr, ":/clipwren/symbols/folder.fill.svg"},
+    {"folder", "folder-symbolic", nullptr},
+    {"gear", "emblem-system-symbolic", nullptr},
+    {"camera", "camera-photo-symbolic", nullptr},
+    {"keyboard", "input-keyboard-symbolic", nullptr},
+    {"doc.on.doc", "edit-copy-symbolic", nullptr},
     {"display", "video-display-symbolic", nullptr},
     {"photo", "image-x-generic-symbolic", nullptr},
     {"eye", "view-reveal-symbolic", nullptr},

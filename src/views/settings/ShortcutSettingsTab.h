@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+// The Shortcuts tab of the settings: shows the fixed global shortcut as key
+// caps and says that it cannot be changed yet. It has no controls.
+class ShortcutSettingsTab : public QWidget {
+    Q_OBJECT
+
+public:
+    // The caps are the small onboarding caps drawn at this scale.
+    static constexpr qreal keyCapScale = 0.75;
+    static constexpr int keyCapSpacing = 4;
+
+    explicit ShortcutSettingsTab(QWidget* parent = nullptr);
+};
