@@ -5,6 +5,7 @@ class Clock;
 class Dialogs;
 class FileManager;
 class FolderBookmarks;
+class GlobalHotKeys;
 class KeyMonitors;
 class LoginItemService;
 class PanelWindowHints;
@@ -37,4 +38,5 @@ struct Platform {
     Dialogs& dialogs;
     Workspace& workspace;
     SystemSounds& systemSounds;
+    GlobalHotKeys& globalHotKeys;
 };

@@ -5,6 +5,7 @@
 #include "FakeDialogs.h"
 #include "FakeFileManager.h"
 #include "FakeFolderBookmarks.h"
+#include "FakeGlobalHotKeys.h"
 #include "FakeKeyMonitors.h"
 #include "FakeLoginItemService.h"
 #include "FakePanelWindowHints.h"
@@ -37,13 +38,14 @@ struct FakePlatform {
     FakeDialogs dialogs;
     FakeWorkspace workspace;
     FakeSystemSounds systemSounds;
+    FakeGlobalHotKeys globalHotKeys;
 
     Platform platform() {
         return Platform{
-            preferences, folderBookmarks, loginItems,       captureTool, screenCaptureAccess,
-            keyMonitors, screens,         panelWindowHints, environment, temporaryDirectory,
-            clock,       scheduler,       fileManager,      dialogs,     workspace,
-            systemSounds};
+            preferences,  folderBookmarks, loginItems,       captureTool, screenCaptureAccess,
+            keyMonitors,  screens,         panelWindowHints, environment, temporaryDirectory,
+            clock,        scheduler,       fileManager,      dialogs,     workspace,
+            systemSounds, globalHotKeys};
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{captureTool,

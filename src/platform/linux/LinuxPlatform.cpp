@@ -13,6 +13,7 @@
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/SystemProcessEnvironment.h"
+#include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/linux/X11KeyMonitors.h"
 #include "platform/linux/X11PanelWindowHints.h"
 #include "platform/linux/X11ScreenCaptureAccess.h"
@@ -35,6 +36,7 @@ LinuxPlatform::LinuxPlatform()
       dialogs_(std::make_unique<QtDialogs>()),
       workspace_(std::make_unique<FreedesktopWorkspace>()),
       systemSounds_(std::make_unique<CanberraSystemSounds>()),
+      globalHotKeys_(std::make_unique<X11GlobalHotKeys>()),
       reopenChannel_(std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_)) {}
 
 // Members go in reverse order: the reopen channel before the directory it lives in.
@@ -42,10 +44,10 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::platform() {
     return Platform{
-        *preferences_, *folderBookmarks_, *loginItems_,       *captureTool_, *screenCaptureAccess_,
-        *keyMonitors_, *screens_,         *panelWindowHints_, *environment_, *temporaryDirectory_,
-        *clock_,       *scheduler_,       *fileManager_,      *dialogs_,     *workspace_,
-        *systemSounds_};
+        *preferences_,  *folderBookmarks_, *loginItems_,       *captureTool_, *screenCaptureAccess_,
+        *keyMonitors_,  *screens_,         *panelWindowHints_, *environment_, *temporaryDirectory_,
+        *clock_,        *scheduler_,       *fileManager_,      *dialogs_,     *workspace_,
+        *systemSounds_, *globalHotKeys_};
 }
 
 ReopenChannel& LinuxPlatform::reopenChannel() {

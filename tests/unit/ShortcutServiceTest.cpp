@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "doubles/CaptureServiceHarness.h"
+#include "services/ShortcutService.h"
+
+namespace {
+
+using Identity = GlobalHotKeys::HotKeyIdentity;
+
+class ShortcutServiceTest : public ::testing::Test {
+protected:
+    ShortcutServiceTest() {
+        // Startup step 8: the class-wide reference points at the new service.
+        ShortcutService::instance = service.get();
+    }
+    ~ShortcutServiceTest() override {
+        service.reset();
+        ShortcutService::instance = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CaptureState::Kind state() const { return h.service.state().kind(); }
+    FakeGlobalHotKeys& hotKeys() { return h.fakes.globalHotKeys; }
+
+    CaptureServiceHarness h;
+    std::unique_ptr<ShortcutService> service =
+        std::make_unique<ShortcutService>(h.service, h.fakes.globalHotKeys, h.fakes.scheduler);
+};
+
+TEST_F(ShortcutServiceTest, StartsUnregistered) {
+    EXPECT_FALSE(service->hotKeyRef().has_value());
+    EXPECT_FALSE(service->eventHandlerRef().has_value());
+    EXPECT_TRUE(hotKeys().calls.isEmpty());
+}
+
+TEST_F(ShortcutServiceTest, RegisterInstallsTheHandlerThenSuperShiftSAsWren1) {
+    EXPECT_TRUE(service->registerHotKey());
+
+    EXPECT_EQ(hotKeys().calls, (QStringList{u"install"_qs, u"register"_qs}));
+    ASSERT_EQ(hotKeys().handlers.size(), 1);
+    ASSERT_EQ(hotKeys().hotKeys.size(), 1);
+    const auto hotKey = hotKeys().hotKeys.first();
+    EXPECT_EQ(hotKey.keys.key, U's');
+    EXPECT_EQ(hotKey.keys.modifiers, quint32(GlobalHotKeys::super | GlobalHotKeys::shift));
+    EXPECT_EQ(hotKey.identity.signature, 0x5752454eu);  // 'W' 'R' 'E' 'N'
+    EXPECT_EQ(hotKey.identity.id, 1u);
+    EXPECT_EQ(service->hotKeyRef(), hotKeys().hotKeys.firstKey());
+    EXPECT_EQ(service->eventHandlerRef(), hotKeys().handlers.firstKey());
+}
+
+TEST_F(ShortcutServiceTest, RegisteringTwiceLeavesOneHandlerAndOneHotKey) {
+    ASSERT_TRUE(service->registerHotKey());
+    const auto firstHotKey = service->hotKeyRef();
+
+    EXPECT_TRUE(service->registerHotKey());
+
+    EXPECT_EQ(hotKeys().calls, (QStringList{u"install"_qs, u"register"_qs, u"unregister"_qs,
+                                            u"remove"_qs, u"install"_qs, u"register"_qs}));
+    EXPECT_EQ(hotKeys().handlers.size(), 1);
+    EXPECT_EQ(hotKeys().hotKeys.size(), 1);
+    EXPECT_NE(service->hotKeyRef(), firstHotKey);
+    EXPECT_EQ(service->hotKeyRef(), hotKeys().hotKeys.firstKey());
+}
+
+TEST_F(ShortcutServiceTest, ARefusedHotKeyLeavesNoHandlerInstalled) {
+    hotKeys().refuseRegister = true;
+
+    EXPECT_FALSE(service->registerHotKey());
+
+    EXPECT_EQ(hotKeys().calls, (QStringList{u"install"_qs, u"register"_qs, u"remove"_qs}));
+    EXPECT_TRUE(hotKeys().handlers.isEmpty());
+    EXPECT_TRUE(hotKeys().hotKeys.isEmpty());
+    EXPECT_FALSE(service->hotKeyRef().has_value());
+    EXPECT_FALSE(service->eventHandlerRef().has_value());
+}
+
+TEST_F(ShortcutServiceTest, ARefusedHandlerRegistersNoHotKey) {
+    hotKeys().refuseInstall = true;
+
+    EXPECT_FALSE(service->registerHotKey());
+
+    EXPECT_EQ(hotKeys().calls, QStringList{u"install"_qs});
+    EXPECT_FALSE(service->hotKeyRef().has_value());
+    EXPECT_FALSE(service->eventHandlerRef().has_value());
+}
+
+TEST_F(ShortcutServiceTest, AFailureAfterASuccessHoldsNothing) {
+    ASSERT_TRUE(service->registerHotKey());
+    hotKeys().refuseRegister = true;
+
+    EXPECT_FALSE(service->registerHotKey());
+
+    EXPECT_TRUE(hotKeys().handlers.isEmpty());
+    EXPECT_TRUE(hotKeys().hotKeys.isEmpty());
+    EXPECT_FALSE(service->hotKeyRef().has_value());
+    EXPECT_FALSE(service->eventHandlerRef().has_value());
+}
+
+TEST_F(ShortcutServiceTest, EachPressQueuesOneCaptureOnTheMainQueue) {
+    ASSERT_TRUE(service->registerHotKey());
+    const qsizetype queuedBefore = h.fakes.scheduler.pendingCount();
+
+    hotKeys().press(ShortcutService::hotKeyIdentity);
+
+    // Not inside the handler: one task waits on the main queue.
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_EQ(h.fakes.scheduler.pendingCount(), queuedBefore + 1);
+
+    h.fakes.scheduler.runPending();
+    EXPECT_EQ(state(), CaptureState::Kind::toolbar);
+    EXPECT_EQ(h.service.selectedMode(), CaptureMode::area);
+
+    h.fakes.keyMonitors.pressLocal(KeyMonitors::escapeKeyCode);  // the session ends
+    ASSERT_EQ(state(), CaptureState::Kind::idle);
+    const qsizetype queuedAgain = h.fakes.scheduler.pendingCount();
+    hotKeys().press(ShortcutService::hotKeyIdentity);
+    hotKeys().press(ShortcutService::hotKeyIdentity);
+    EXPECT_EQ(h.fakes.scheduler.pendingCount(), queuedAgain + 2);
+    h.fakes.scheduler.runPending();
+    EXPECT_EQ(state(), CaptureState::Kind::toolbar);
+}
+
+TEST_F(ShortcutServiceTest, OnlyId1CountsWhateverTheSignature) {
+    ASSERT_TRUE(service->registerHotKey());
+    const qsizetype queuedBefore = h.fakes.scheduler.pendingCount();
+
+    hotKeys().press(Identity{GlobalHotKeys::fourCharCode("WREN"), 2});
+    hotKeys().press(Identity{GlobalHotKeys::fourCharCode("WREN"), 0});
+    hotKeys().press(std::nullopt);  // an unreadable identity is id 0
+
+    EXPECT_EQ(h.fakes.scheduler.pendingCount(), queuedBefore);
+    h.fakes.scheduler.runPending();
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+
+    hotKeys().press(Identity{GlobalHotKeys::fourCharCode("ELSE"), 1});
+    h.fakes.scheduler.runPending();
+    EXPECT_EQ(state(), CaptureState::Kind::toolbar);
+}
+
+TEST_F(ShortcutServiceTest, ThePressRespectsTheOnboardingRefusal) {
+    h.settings.setHasCompletedOnboarding(false);
+    ASSERT_TRUE(service->registerHotKey());
+
+    hotKeys().press(ShortcutService::hotKeyIdentity);
+    h.fakes.scheduler.runPending();
+
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+}
+
+TEST_F(ShortcutServiceTest, APressAfterTheServiceIsGoneDoesNothing) {
+    ASSERT_TRUE(service->registerHotKey());
+
+    // Destroying the service leaves the handler in place: the service does not
+    // take it down, only the weak reference empties.
+    service.reset();
+    EXPECT_TRUE(ShortcutService::instance.isNull());
+    ASSERT_EQ(hotKeys().handlers.size(), 1);
+    hotKeys().press(ShortcutService::hotKeyIdentity);
+    h.fakes.scheduler.runPending();
+
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+}
+
+TEST_F(ShortcutServiceTest, TheServiceGoingWhileThePressIsQueuedCancelsIt) {
+    ASSERT_TRUE(service->registerHotKey());
+    hotKeys().press(ShortcutService::hotKeyIdentity);
+
+    service.reset();
+    h.fakes.scheduler.runPending();
+
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+}
+
+TEST_F(ShortcutServiceTest, UnregisterRemovesTheHotKeyAndTheHandler) {
+    ASSERT_TRUE(service->registerHotKey());
+
+    service->unregisterHotKey();
+
+    EXPECT_TRUE(hotKeys().handlers.isEmpty());
+    EXPECT_TRUE(hotKeys().hotKeys.isEmpty());
+    EXPECT_FALSE(service->hotKeyRef().has_value());
+    EXPECT_FALSE(service->eventHandlerRef().has_value());
+    service->unregisterHotKey();  // nothing left to remove
+    EXPECT_EQ(hotKeys().calls,
+              (QStringList{u"install"_qs, u"register"_qs, u"unregister"_qs, u"remove"_qs}));
+}
+
+}  // namespace
