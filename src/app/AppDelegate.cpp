@@ -8,6 +8,7 @@
 #include "services/RecentCapturesManager.h"
 #include "services/SaveService.h"
 #include "services/SettingsStore.h"
+#include "services/ShortcutService.h"
 
 AppDelegate::AppDelegate(Platform platform, QObject* parent)
     : QObject(parent), platform_(platform) {}
@@ -31,9 +32,18 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
             platform_.fileManager});
-    menuBarController_ = std::make_unique<MenuBarController>(MenuBarController::Services{
-        *captureService_, *settingsStore_, *recentCapturesManager_, *clipboardService_,
-        platform_.fileManager, platform_.dialogs});
+    shortcutService_ = std::make_unique<ShortcutService>(*captureService_, platform_.globalHotKeys,
+                                                         platform_.scheduler);
+    ShortcutService::instance = shortcutService_.get();
+    menuBarController_ = std::make_unique<MenuBarController>(
+        MenuBarController::Services{*captureService_, *settingsStore_, *recentCapturesManager_,
+                                    *clipboardService_, platform_.fileManager, platform_.dialogs});
+    if (!shortcutService_->registerHotKey()) {
+        // Nothing is shown, but whoever wonders why the keys do nothing finds it here.
+        qWarning(
+            "Clipwren: Super+Shift+S is taken by another program, so it does not start "
+            "captures; use the tray menu or clipwren --capture area|window|screen.");
+    }
 
     if (platform_.environment.isUnderTestHarness()) {
         return;

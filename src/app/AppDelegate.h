@@ -12,6 +12,7 @@ class MenuBarController;
 class RecentCapturesManager;
 class SaveService;
 class SettingsStore;
+class ShortcutService;
 
 // The composition root: creates every long-lived object once, in a fixed
 // order, hands them to each other and keeps them until the process ends. It
@@ -39,6 +40,7 @@ public:
     SaveService* saveService() const { return saveService_.get(); }
     RecentCapturesManager* recentCapturesManager() const { return recentCapturesManager_.get(); }
     CaptureService* captureService() const { return captureService_.get(); }
+    ShortcutService* shortcutService() const { return shortcutService_.get(); }
     MenuBarController* menuBarController() const { return menuBarController_.get(); }
 
 private:
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<SaveService> saveService_;
     std::unique_ptr<RecentCapturesManager> recentCapturesManager_;
     std::unique_ptr<CaptureService> captureService_;
+    std::unique_ptr<ShortcutService> shortcutService_;
     // Made after every service; goes first, before the services its menu reaches.
     std::unique_ptr<MenuBarController> menuBarController_;
 };

@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
 
 #include "app/AppDelegate.h"
 #include "app/LaunchRequest.h"
 #include "doubles/FakePlatform.h"
+#include "services/MenuBarController.h"
 #include "services/RecentCapturesManager.h"
 #include "services/SettingsStore.h"
+#include "services/ShortcutService.h"
 
 namespace {
 
@@ -168,6 +171,51 @@ TEST_F(AppDelegateTest, AFloodOfCaptureRequestsIsTakenInOrderWithoutHarm) {
     EXPECT_EQ(stateKind(), CaptureState::Kind::idle);
     EXPECT_EQ(fakes.fileManager.files.size(), pictures);
     EXPECT_EQ(delegate.recentCapturesManager()->recentCaptures().size(), pictures);
+}
+
+}  // namespace
+
+namespace {
+
+// Startup takes the shortcut after the tray menu exists, and goes on the same
+// whether or not it could be had.
+TEST_F(AppDelegateTest, StartupRegistersTheShortcutAndRunsOnWithoutIt) {
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "taken by another program" : "free");
+        FakePlatform platform;
+        platform.globalHotKeys.refuseRegister = taken;
+        platform.preferences.setText(QStringLiteral("hasCompletedOnboarding"),
+                                     QStringLiteral("true"));
+        AppDelegate app(platform.platform());
+        app.applicationDidFinishLaunching();
+
+        ASSERT_NE(app.shortcutService(), nullptr);
+        EXPECT_EQ(ShortcutService::instance, app.shortcutService());
+        EXPECT_EQ(platform.globalHotKeys.hotKeys.size(), taken ? 0 : 1);
+        EXPECT_EQ(platform.globalHotKeys.handlers.size(), taken ? 0 : 1);
+        ASSERT_NE(app.menuBarController(), nullptr);
+
+        platform.globalHotKeys.press(ShortcutService::hotKeyIdentity);
+        platform.scheduler.runPending();
+        EXPECT_EQ(app.captureService()->state().kind(),
+                  taken ? CaptureState::Kind::idle : CaptureState::Kind::toolbar);
+
+        app.menuBarController()->handleCapture();
+        EXPECT_EQ(app.captureService()->state().kind(), CaptureState::Kind::toolbar)
+            << "the tray menu does not capture";
+    }
+}
+
+TEST_F(AppDelegateTest, ASettingsRequestOpensOneSettingsWindow) {
+    delegate.applicationDidFinishLaunching();
+
+    delegate.handleLaunchRequest(LaunchRequest::settings());
+    QWidget* window = delegate.menuBarController()->settingsWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    delegate.handleLaunchRequest(LaunchRequest::settings());
+    EXPECT_EQ(delegate.menuBarController()->settingsWindow(), window);
 }
 
 }  // namespace
