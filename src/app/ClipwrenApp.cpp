@@ -1,6 +1,7 @@
 #include "app/ClipwrenApp.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QtDebug>
 #include <cstdio>
 
@@ -44,6 +45,8 @@ int ClipwrenApp::run(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("clipwren"));
     QApplication::setApplicationVersion(QStringLiteral(CLIPWREN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("clipwren"));
+    // The settings window and the window lists show our own icon.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/clipwren/clipwren.svg")));
 
     LinuxPlatform linuxPlatform;
     ReopenChannel& reopenChannel = linuxPlatform.reopenChannel();
