@@ -150,6 +150,30 @@ TEST_F(TrayEndToEndTest, QuitEndsTheAppAndTakesTheIconAway) {
     EXPECT_FALSE(driver_.trayIcon(appClass).has_value()) << "the icon stayed in the tray";
 }
 
+TEST_F(TrayEndToEndTest, SettingsFromTheMenuAndTheCommandLineShareOneWindow) {
+    ASSERT_TRUE(openMenu().has_value());
+    // Up from the top wraps to Quit; one more is Settings...
+    pressKeys({"Up", "Up", "Return"});
+
+    const QString title = QStringLiteral("^Clipwren Settings$");
+    std::optional<DesktopDriver::WindowId> window;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        window = driver_.visibleWindow(title);
+        return window.has_value();
+    })) << "Settings... opened no window";
+    const auto geometry = driver_.geometry(*window);
+    ASSERT_TRUE(geometry.has_value());
+    EXPECT_EQ(geometry->size(), QSize(480, 440));
+    EXPECT_TRUE(e2e::waitUntil([&] { return driver_.activeWindow() == window; }))
+        << "the settings window did not get the focus";
+
+    driver_.activate(target_);
+    ASSERT_EQ(app_.launchAgain({QStringLiteral("--settings")}), 0);
+    EXPECT_TRUE(e2e::waitUntil([&] { return driver_.activeWindow() == window; }))
+        << "--settings did not bring the open window to the front";
+    EXPECT_EQ(driver_.visibleWindows(title).size(), 1);
+}
+
 TEST_F(TrayEndToEndTest, ATrayHostThatRestartsGetsTheIconBack) {
     ASSERT_TRUE(waitForTrayIcon().has_value());
     const auto host = driver_.trayHostProcess();
