@@ -26,15 +26,7 @@ QList<DesktopDriver::WindowId> DesktopDriver::visibleWindows(const QString& titl
     const auto result =
         desktop_.run(xdotool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                QStringLiteral("--name"), titlePattern});
-    QList<WindowId> windows;
-    for (const QString& line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const WindowId window = line.trimmed().toULong(&ok);
-        if (ok) {
-            windows.append(window);
-        }
-    }
-    return windows;
+    return searchResults(result.output);
 }
 
 std::optional<DesktopDriver::WindowId> DesktopDriver::visibleWindow(
@@ -126,15 +118,7 @@ QList<DesktopDriver::WindowId> DesktopDriver::visibleWindowsOfClass(
         xdotool,
         {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
          QLatin1Char('^') + QRegularExpression::escape(windowClass) + QLatin1Char('$')});
-    QList<WindowId> windows;
-    for (const QString& line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const WindowId window = line.trimmed().toULong(&ok);
-        if (ok) {
-            windows.append(window);
-        }
-    }
-    return windows;
+    return searchResults(result.output);
 }
 
 std::optional<DesktopDriver::WindowId> DesktopDriver::trayIcon(const QString& windowClass) const {
@@ -214,6 +198,18 @@ void DesktopDriver::click(QPoint position) const {
 
 void DesktopDriver::pressKey(const QString& key) const {
     desktop_.run(xdotool, {QStringLiteral("key"), key});
+}
+
+QList<DesktopDriver::WindowId> DesktopDriver::searchResults(const QString& xdotoolOutput) {
+    QList<WindowId> windows;
+    for (const QString& line : xdotoolOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const WindowId window = line.trimmed().toULong(&ok);
+        if (ok) {
+            windows.append(window);
+        }
+    }
+    return windows;
 }
 
 QList<DesktopDriver::WindowId> DesktopDriver::windowIds(const QString& xpropOutput) {

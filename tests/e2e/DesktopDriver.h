@@ -50,6 +50,8 @@ public:
     void pressKey(const QString& key) const;
 
 private:
+    // The ids of an xdotool search, one a line.
+    static QList<WindowId> searchResults(const QString& xdotoolOutput);
     // The ids in xprop's "window id # 0x..., 0x..." answer.
     static QList<WindowId> windowIds(const QString& xpropOutput);
 

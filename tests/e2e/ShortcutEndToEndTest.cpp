@@ -40,10 +40,13 @@ TEST_F(ShortcutEndToEndTest, TheShortcutInAnotherApplicationShowsTheToolbar) {
 
 TEST_F(ShortcutEndToEndTest, WithTheShortcutTakenTheAppRunsOnAndTheCommandLineCaptures) {
     ASSERT_TRUE(app_.terminate());
-    const auto holder =
-        desktop_.launch(QStringLiteral(CLIPWREN_HOTKEY_HOLDER), {}, desktop_.environment());
-    ASSERT_TRUE(holder->waitForReadyRead(10000)) << "the other program could not grab the keys";
-    ASSERT_EQ(holder->readLine().trimmed(), "held");
+    // Another program takes the combination first; it says when it holds it.
+    QProcess holder;
+    holder.setProcessEnvironment(desktop_.environment());
+    desktop_.adopt(holder);
+    holder.start(QStringLiteral(CLIPWREN_HOTKEY_HOLDER), {});
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the other program could not grab the keys";
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
 
     ClipwrenProcess secondRun(desktop_, home_);
     QString error;
@@ -62,8 +65,8 @@ TEST_F(ShortcutEndToEndTest, WithTheShortcutTakenTheAppRunsOnAndTheCommandLineCa
     EXPECT_TRUE(secondRun.isRunning());
 
     secondRun.terminate();
-    holder->kill();
-    holder->waitForFinished(2000);
+    holder.kill();
+    holder.waitForFinished(2000);
 }
 
 }  // namespace

@@ -23,6 +23,18 @@ QString defaultSuffixFor(const Dialogs::SavePanelRequest& request) {
     return QMimeDatabase().mimeTypeForName(request.mimeType).preferredSuffix();
 }
 
+// Runs the file dialog; the one path the user confirmed, or nothing.
+std::optional<QString> runForOnePath(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.first();
+}
+
 }  // namespace
 
 std::optional<QString> QtDialogs::runSavePanel(const SavePanelRequest& request) {
@@ -40,15 +52,12 @@ std::optional<QString> QtDialogs::runSavePanel(const SavePanelRequest& request) 
     // Captures are saved from floating panels: the dialog must not open behind them.
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
-    if (dialog.exec() != QDialog::Accepted) {
+    const std::optional<QString> chosen = runForOnePath(dialog);
+    if (!chosen) {
         return std::nullopt;
     }
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty()) {
-        return std::nullopt;
-    }
-    lastChosenFolder_ = QFileInfo(chosen.first()).absolutePath();
-    return chosen.first();
+    lastChosenFolder_ = QFileInfo(*chosen).absolutePath();
+    return chosen;
 }
 
 std::optional<QString> QtDialogs::runOpenPanel(const OpenPanelRequest& request) {
@@ -68,14 +77,11 @@ std::optional<QString> QtDialogs::runOpenPanel(const OpenPanelRequest& request) 
     // float above others: the dialog must not open behind them.
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
-    if (dialog.exec() != QDialog::Accepted) {
+    const std::optional<QString> chosen = runForOnePath(dialog);
+    if (!chosen) {
         return std::nullopt;
     }
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty()) {
-        return std::nullopt;
-    }
-    const QFileInfo info(chosen.first());
+    const QFileInfo info(*chosen);
     lastChosenFolder_ = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     return info.absoluteFilePath();
 }
