@@ -208,6 +208,7 @@ TEST_F(MenuBarControllerTest, CaptureShowsTheToolbarOnceOnboardingIsComplete) {
 }
 
 TEST_F(MenuBarControllerTest, ItemsRepresentingSomethingElseDoNothing) {
+    QGuiApplication::clipboard()->clear();
     const QList<QVariant> wrongValues{QVariant(), QVariant(1), QVariant(QStringLiteral("area")),
                                       QVariant::fromValue(capture("x"))};
     for (const QVariant& value : wrongValues) {
@@ -226,7 +227,8 @@ TEST_F(MenuBarControllerTest, ItemsRepresentingSomethingElseDoNothing) {
 
     EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::idle);
     EXPECT_TRUE(harness.fakes.workspace.revealedFiles.isEmpty());
-    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(clipboard == nullptr || !clipboard->hasFormat("image/png"));
 }
 
 TEST_F(MenuBarControllerTest, CopyAgainCopiesTheHeldPictureEvenWhenItsFileIsGone) {
