@@ -1,13 +1,13 @@
 // Writes a few real PNG captures for the fuzzer to start from: screenshot-like
 // pictures at several sizes, opaque and translucent, as Qt's writer makes them.
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
