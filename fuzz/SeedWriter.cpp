@@ -1,7 +1,7 @@
 // Writes a few real PNG captures for the fuzzer to start from: screenshot-like
 // pictures at several sizes, opaque and translucent, as Qt's writer makes them.
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
