@@ -16,6 +16,7 @@
 #include "CaptureBenchmarks.h"
 #include "MemoryCheck.h"
 #include "ScreenshotFixture.h"
+#include "models/BitmapAllocation.h"
 #include "support/IsolatedHome.h"
 
 namespace {
@@ -43,6 +44,8 @@ std::optional<ScreenshotFile> makeScreenshot(QSize size, const QString& folder) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // As the app does at start, so memory is measured the way it would have it.
+    BitmapAllocation::returnLargeBlocksToTheSystem();
     QTemporaryDir root;
     if (!root.isValid()) {
         std::fprintf(stderr, "No temporary folder for the benchmark's HOME\n");
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
     }
 
     // Memory first, in a process that has not captured yet; its report comes last.
-    const QString memoryReport = MemoryCheck::run(screenshots.constLast());
+    const QString memoryReport = MemoryCheck::run(screenshots.constFirst());
 
     BenchmarkSamples samples;
     CaptureBenchmarks::registerAll(screenshots, scratch, samples);

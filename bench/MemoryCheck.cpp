@@ -49,7 +49,8 @@ QString MemoryCheck::run(const ScreenshotFile& screenshot) {
         static_cast<qint64>(pngBytesFactor * static_cast<double>(pngBytes)) + thumbnailBytes;
     const qint64 decodedBitmaps =
         qint64(captures) * screenshot.size.width() * screenshot.size.height() * 4;
-    const bool within = growth <= budget && images.size() == captures;
+    const bool within =
+        growth <= budget && growth <= growthLimitBytes && images.size() == recent.size();
 
     QString report;
     const auto line = [&report](const QString& text) { report += text + QLatin1Char('\n'); };
@@ -67,6 +68,7 @@ QString MemoryCheck::run(const ScreenshotFile& screenshot) {
              .arg(megabytes(budget))
              .arg(pngBytesFactor)
              .arg(megabytes(pngBytes).trimmed(), megabytes(thumbnailBytes).trimmed()));
+    line(QStringLiteral("  limit over idle        %1 MB").arg(megabytes(growthLimitBytes)));
     line(QStringLiteral("  allocated heap growth  %1 MB  (cross-check: what malloc handed out)")
              .arg(megabytes(heapAfter - heapBefore)));
     line(QStringLiteral("  %1 decoded bitmaps     %2 MB  (for comparison)")

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include "ScreenshotFile.h"
 
 // What the recent list costs in resident memory after several large captures
 // went through the whole pipeline, against the budget: the captures' PNG bytes
-// with some slack, plus their thumbnails, and never their decoded bitmaps.
+// with some slack, plus their thumbnails, and never their decoded bitmaps; and
+// against a fixed limit over the idle process.
 namespace MemoryCheck {
 
-inline constexpr int captures = 5;
+inline constexpr int captures = 10;
+// The most resident memory may grow by after those captures, whatever they hold.
+inline constexpr qint64 growthLimitBytes = 60LL * 1024 * 1024;
 inline constexpr double pngBytesFactor = 1.5;
 
 // Measures and returns the report to print: the growth, the budget and the verdict.

@@ -3,13 +3,34 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QtDebug>
+#include <mutex>
 
 #include "models/BitmapAllocation.h"
 #include "models/ImageEncoding.h"
+#include "models/PngHeader.h"
+#include "models/StreamingThumbnail.h"
 
 namespace {
 
-QImage makeThumbnail(const QImage& image) {
+const auto* bytesOf(const QByteArray& bytes) {
+    return reinterpret_cast<const std::uint8_t*>(bytes.constData());
+}
+
+// Qt refuses to decode anything above 256 MiB by default, which drops a capture
+// of three 4K monitors or an 8K x 8K root. The limit becomes the largest
+// 32-bit bitmap an X server could hand us; sizes are checked before decoding.
+constexpr qint64 largestBitmapBytes =
+    qint64(PngHeader::largestEdge) * qint64(PngHeader::largestEdge) * 4;
+
+void allowCaptureSizedBitmaps() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QImageReader::setAllocationLimit(int(largestBitmapBytes / (1024 * 1024)) + 1);
+    });
+}
+
+QImage smoothThumbnail(const QImage& image) {
     if (image.width() <= CapturedImage::thumbnailMaximumEdge &&
         image.height() <= CapturedImage::thumbnailMaximumEdge) {
         return image.copy();
@@ -18,28 +39,71 @@ QImage makeThumbnail(const QImage& image) {
                         Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+// The bitmap the bytes hold, and the name of their encoding; a null image
+// when they do not decode or claim a size no screen could have.
+QImage decodeBytes(const QByteArray& encoded, QByteArray* format) {
+    allowCaptureSizedBitmaps();
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    if (format != nullptr) {
+        *format = reader.format();
+    }
+    const QSize size = reader.size();
+    if (size.isEmpty() || size.width() > int(PngHeader::largestEdge) ||
+        size.height() > int(PngHeader::largestEdge)) {
+        return QImage();
+    }
+    // The reader fills a bitmap of the right size and format in place.
+    QImage bitmap = BitmapAllocation::bitmapForDecoding(size, reader.imageFormat());
+    if (!reader.read(&bitmap)) {
+        qWarning("Clipwren: could not decode a %dx%d picture: %s", size.width(), size.height(),
+                 qPrintable(reader.errorString()));
+        return QImage();
+    }
+    return bitmap;
+}
+
 }  // namespace
 
-CapturedImage::CapturedImage(QByteArray encoded, QByteArray encodedFormat, const QImage& decoded)
+CapturedImage::CapturedImage(QByteArray encoded, QByteArray encodedFormat, QSize pixelSize,
+                             QImage thumbnail)
     : encoded_(std::move(encoded)),
       encodedFormat_(std::move(encodedFormat)),
-      pixelSize_(decoded.size()),
-      thumbnail_(makeThumbnail(decoded)) {}
+      pixelSize_(pixelSize),
+      thumbnail_(std::move(thumbnail)) {}
 
-std::shared_ptr<const CapturedImage> CapturedImage::fromEncoded(QByteArray encoded,
-                                                                QImage* decoded) {
+CapturedImagePointer CapturedImage::fromEncoded(QByteArray encoded, Thumbnail thumbnail) {
+    if (const auto header = PngHeader::parse(bytesOf(encoded), std::size_t(encoded.size()))) {
+        if (!PngHeader::hasIntactChunks(bytesOf(encoded), std::size_t(encoded.size()))) {
+            return nullptr;
+        }
+        auto image = std::make_shared<const CapturedImage>(
+            std::move(encoded), QByteArray("png"), QSize(int(header->width), int(header->height)),
+            QImage());
+        if (thumbnail == Thumbnail::later) {
+            return image;
+        }
+        QImage small = image->makeThumbnail();
+        return small.isNull() ? nullptr : image->withThumbnail(std::move(small));
+    }
+    // A PNG whose header is damaged is not handed to another decoder.
+    if (encoded.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8))) {
+        return nullptr;
+    }
+    // Anything else is decoded once, for its size and thumbnail together.
     QByteArray format;
-    QImage bitmap = decodeBytes(encoded, &format);
+    const QImage bitmap = decodeBytes(encoded, &format);
     if (bitmap.isNull()) {
         return nullptr;
     }
-    if (decoded != nullptr) {
-        *decoded = bitmap;
-    }
-    return std::make_shared<const CapturedImage>(std::move(encoded), format, bitmap);
+    return std::make_shared<const CapturedImage>(std::move(encoded), format, bitmap.size(),
+                                                 smoothThumbnail(bitmap));
 }
 
-std::shared_ptr<const CapturedImage> CapturedImage::fromFile(const QString& path, QImage* decoded) {
+CapturedImagePointer CapturedImage::fromFile(const QString& path, Thumbnail thumbnail) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return nullptr;
@@ -51,10 +115,10 @@ std::shared_ptr<const CapturedImage> CapturedImage::fromFile(const QString& path
     if (size <= 0 || file.read(encoded.data(), size) != size) {
         return nullptr;
     }
-    return fromEncoded(std::move(encoded), decoded);
+    return fromEncoded(std::move(encoded), thumbnail);
 }
 
-std::shared_ptr<const CapturedImage> CapturedImage::fromImage(const QImage& image) {
+CapturedImagePointer CapturedImage::fromImage(const QImage& image) {
     if (image.isNull()) {
         return nullptr;
     }
@@ -62,26 +126,38 @@ std::shared_ptr<const CapturedImage> CapturedImage::fromImage(const QImage& imag
     if (encoded.isEmpty()) {
         return nullptr;
     }
-    return std::make_shared<const CapturedImage>(std::move(encoded), QByteArray("png"), image);
+    return std::make_shared<const CapturedImage>(std::move(encoded), QByteArray("png"),
+                                                 image.size(), smoothThumbnail(image));
+}
+
+QImage CapturedImage::makeThumbnail() const {
+    if (encodedFormat_ != "png") {
+        const QImage bitmap = decode();
+        return bitmap.isNull() ? QImage() : smoothThumbnail(bitmap);
+    }
+    auto pixels = StreamingThumbnail::fromPng(bytesOf(encoded_), std::size_t(encoded_.size()),
+                                              thumbnailMaximumEdge);
+    if (!pixels) {
+        qWarning("Clipwren: the pixels of a %dx%d PNG do not decode", pixelSize_.width(),
+                 pixelSize_.height());
+        return QImage();
+    }
+    // The vector moves into the image's cleanup, so its pixels are not copied.
+    auto* rgba = new std::vector<std::uint8_t>(std::move(pixels->rgba));
+    const QImage wrapped(
+        rgba->data(), pixels->size.width, pixels->size.height, pixels->size.width * 4,
+        QImage::Format_RGBA8888_Premultiplied,
+        [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, rgba);
+    // The formats Qt paints fastest; opaque screenshots stay without alpha.
+    return wrapped.convertToFormat(pixels->hasAlpha ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+}
+
+CapturedImagePointer CapturedImage::withThumbnail(QImage thumbnail) const {
+    return std::make_shared<const CapturedImage>(encoded_, encodedFormat_, pixelSize_,
+                                                 std::move(thumbnail));
 }
 
 QImage CapturedImage::decode() const {
     return decodeBytes(encoded_, nullptr);
-}
-
-QImage CapturedImage::decodeBytes(const QByteArray& encoded, QByteArray* format) {
-    QBuffer buffer;
-    buffer.setData(encoded);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    if (format != nullptr) {
-        *format = reader.format();
-    }
-    // The reader fills a bitmap of the right size and format in place.
-    QImage bitmap = BitmapAllocation::bitmapForDecoding(reader.size(), reader.imageFormat());
-    if (!reader.read(&bitmap)) {
-        return QImage();
-    }
-    return bitmap;
 }

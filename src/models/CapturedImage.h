@@ -5,6 +5,9 @@
 #include <QSize>
 #include <memory>
 
+class CapturedImage;
+using CapturedImagePointer = std::shared_ptr<const CapturedImage>;
+
 // A captured picture, shared and immutable. It keeps the encoded bytes the
 // capture tool wrote (so they can be offered and saved as they are), the pixel
 // size and a small thumbnail, and decodes the full bitmap only on demand, so a
@@ -14,36 +17,41 @@ public:
     // Longest edge of the thumbnail kept with every capture, in pixels.
     static constexpr int thumbnailMaximumEdge = 640;
 
-    // Nothing when the bytes do not decode as an image. The full bitmap is
-    // decoded once here; a caller that needs it right away can take it through
-    // `decoded` instead of decoding again.
-    static std::shared_ptr<const CapturedImage> fromEncoded(QByteArray encoded,
-                                                            QImage* decoded = nullptr);
-    // Nothing when the file cannot be read or does not decode.
-    static std::shared_ptr<const CapturedImage> fromFile(const QString& path,
-                                                         QImage* decoded = nullptr);
+    // Whether a PNG's thumbnail is made at once or left to `makeThumbnail`,
+    // for a caller that wants to offer the bytes before any pixel is decoded.
+    enum class Thumbnail { now, later };
+
+    // Nothing when the bytes are not an image. A PNG is checked by its header
+    // and chunks only; its thumbnail (when made now) comes from a row-by-row
+    // decode and nothing fails to decode. Other encodings are decoded once.
+    static CapturedImagePointer fromEncoded(QByteArray encoded,
+                                            Thumbnail thumbnail = Thumbnail::now);
+    // Nothing when the file cannot be read or is not an image.
+    static CapturedImagePointer fromFile(const QString& path, Thumbnail thumbnail = Thumbnail::now);
     // Encodes a bitmap as PNG; nothing for a null image.
-    static std::shared_ptr<const CapturedImage> fromImage(const QImage& image);
+    static CapturedImagePointer fromImage(const QImage& image);
 
     const QByteArray& encoded() const { return encoded_; }
     // The encoding of `encoded()`, as Qt names it ("png", "jpeg", ...).
     const QByteArray& encodedFormat() const { return encodedFormat_; }
     QSize pixelSize() const { return pixelSize_; }
+    // Null until made when the image was read with `Thumbnail::later`.
     const QImage& thumbnail() const { return thumbnail_; }
+
+    // The thumbnail, made from the bytes without keeping a full-size bitmap;
+    // a null image when the pixels do not decode. Safe on any thread.
+    QImage makeThumbnail() const;
+    // The same picture and bytes with `thumbnail` as its thumbnail.
+    CapturedImagePointer withThumbnail(QImage thumbnail) const;
+
     // Decodes the full bitmap afresh; callers keep it only as long as they need it.
     QImage decode() const;
 
-    CapturedImage(QByteArray encoded, QByteArray encodedFormat, const QImage& decoded);
+    CapturedImage(QByteArray encoded, QByteArray encodedFormat, QSize pixelSize, QImage thumbnail);
 
 private:
-    // The bitmap the bytes hold, and the name of their encoding; a null image
-    // when they do not decode.
-    static QImage decodeBytes(const QByteArray& encoded, QByteArray* format);
-
     QByteArray encoded_;
     QByteArray encodedFormat_;
     QSize pixelSize_;
     QImage thumbnail_;
 };
-
-using CapturedImagePointer = std::shared_ptr<const CapturedImage>;

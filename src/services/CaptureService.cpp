@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUuid>
+#include <QtDebug>
 
 #include "app/FloatingPanel.h"
 #include "platform/CaptureTool.h"
@@ -198,30 +199,30 @@ void CaptureService::finishCaptureToolRun(int exitStatus, const QString& outputP
         setState(CaptureState::idle());
         return;
     }
-    // Reading and decoding a large screenshot takes a while: keep it off the
-    // main thread. The file stays pending until it has been read.
+    // Reading a large screenshot takes a while: keep it off the main thread.
+    // Only the header is looked at here; the pixels are decoded later, for
+    // the thumbnail. The file stays pending until it has been read.
     platform_.scheduler.runInBackground(this, [this, outputPath, mode]() -> std::function<void()> {
-        QImage decoded;
-        CapturedImagePointer image = CapturedImage::fromFile(outputPath, &decoded);
-        return [this, image, decoded, outputPath, mode] {
-            finishReadingCapture(image, decoded, outputPath, mode);
-        };
+        CapturedImagePointer image =
+            CapturedImage::fromFile(outputPath, CapturedImage::Thumbnail::later);
+        return [this, image, outputPath, mode] { finishReadingCapture(image, outputPath, mode); };
     });
 }
 
-void CaptureService::finishReadingCapture(CapturedImagePointer image, const QImage& decoded,
-                                          const QString& outputPath, CaptureMode mode) {
+void CaptureService::finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
+                                          CaptureMode mode) {
     discardCaptureFile(outputPath);
     // A click without a drag in area mode gives a tiny picture: that is a cancel.
     if (image && mode == CaptureMode::area && image->pixelSize().width() <= smallestAreaEdge &&
         image->pixelSize().height() <= smallestAreaEdge) {
         image.reset();
     }
-    if (image) {
-        handleCapturedImage(image, decoded);
-    } else {
+    if (!image) {
+        qWarning("Clipwren: the capture tool's file is not a readable image");
         setState(CaptureState::idle());
+        return;
     }
+    handleCapturedImageBeforeThumbnail(image);
 }
 
 void CaptureService::discardCaptureFile(const QString& path) {

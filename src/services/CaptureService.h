@@ -98,8 +98,8 @@ public:
     static QStringList captureToolArguments(CaptureMode mode);
 
     // Turns a successful tool run into the program's outputs; always ends in
-    // `idle`. `decoded` is the image's bitmap when the caller has just decoded it.
-    void handleCapturedImage(const CapturedImagePointer& image, const QImage& decoded = QImage());
+    // `idle`. The image comes with its thumbnail.
+    void handleCapturedImage(const CapturedImagePointer& image);
 
     // The preview panel's frame on a screen: the bottom-right corner of its
     // work area, shrunk to fit a small one.
@@ -132,11 +132,20 @@ private:
     void launchCaptureTool(const QStringList& arguments, const QString& outputPath,
                            CaptureMode mode);
     void finishCaptureToolRun(int exitStatus, const QString& outputPath, CaptureMode mode);
-    void finishReadingCapture(CapturedImagePointer image, const QImage& decoded,
-                              const QString& outputPath, CaptureMode mode);
+    void finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
+                              CaptureMode mode);
+    // The pipeline for an image read without its thumbnail: clipboard and save
+    // at once, the thumbnail on a worker meanwhile, the rest once it is there.
+    void handleCapturedImageBeforeThumbnail(const CapturedImagePointer& image);
+    // Clipboard, then the save folder; the saved location.
+    std::optional<QUrl> offerAndSave(const CapturedImagePointer& image);
+    // The record, the recent list, the session's end, the preview and the sound.
+    void recordCapture(const CapturedImagePointer& image, const std::optional<QUrl>& savedURL);
+    // Takes back what was offered and saved for a capture whose pixels turned
+    // out not to decode, and ends the session.
+    void withdrawCapture(const CapturedImagePointer& image, const std::optional<QUrl>& savedURL);
     void discardCaptureFile(const QString& path);
-    std::optional<QUrl> saveIntoSaveFolder(const CapturedImagePointer& image,
-                                           const QImage& decoded);
+    std::optional<QUrl> saveIntoSaveFolder(const CapturedImagePointer& image);
     QString makeTemporaryCapturePath(const QString& directory) const;
     void setState(CaptureState state);
     void setSelectedMode(CaptureMode mode);

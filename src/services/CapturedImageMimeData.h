@@ -14,6 +14,8 @@ class CapturedImageMimeData final : public QMimeData {
 public:
     explicit CapturedImageMimeData(CapturedImagePointer image);
 
+    const CapturedImagePointer& image() const { return image_; }
+
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 

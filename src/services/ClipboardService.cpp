@@ -15,3 +15,12 @@ void ClipboardService::copyToClipboard(const CapturedImagePointer& image) {
     // as long as we own the selection.
     clipboard->setMimeData(new CapturedImageMimeData(image), QClipboard::Clipboard);
 }
+
+void ClipboardService::withdraw(const CapturedImagePointer& image) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const auto* ours =
+        qobject_cast<const CapturedImageMimeData*>(clipboard->mimeData(QClipboard::Clipboard));
+    if (image && ours != nullptr && ours->image() == image) {
+        clipboard->clear(QClipboard::Clipboard);
+    }
+}

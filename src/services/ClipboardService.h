@@ -10,4 +10,7 @@ public:
     // Clears the clipboard first, so a capture that cannot be offered leaves
     // it empty rather than holding something older.
     void copyToClipboard(const CapturedImagePointer& image);
+    // Empties the clipboard if it still holds `image` as we put it there;
+    // anything copied since is left alone.
+    void withdraw(const CapturedImagePointer& image);
 };

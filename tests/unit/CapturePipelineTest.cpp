@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 #include <QBuffer>
 #include <QClipboard>
@@ -6,8 +7,10 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QMimeData>
+#include <QtEndian>
 
 #include "doubles/CaptureServiceHarness.h"
+#include "models/BitmapAllocation.h"
 
 namespace {
 
@@ -182,6 +185,92 @@ TEST_F(CapturePipelineTest, SixCapturesKeepTheNewestFiveWithOwnFiles) {
     EXPECT_EQ(recent().first().id(), h.service.currentResult()->id());
     EXPECT_EQ(recent().first().displayName(), defaultName + " 6");
     EXPECT_EQ(recent().last().displayName(), defaultName + " 2");
+}
+
+TEST_F(CapturePipelineTest, APngCaptureIsOfferedAndSavedWithoutAFullSizeBitmap) {
+    const qint64 bitmapsBefore = BitmapAllocation::bitmapsMade();
+
+    capture(pngBytes(QSize(1920, 1080)));
+
+    EXPECT_EQ(BitmapAllocation::bitmapsMade(), bitmapsBefore);
+    ASSERT_EQ(recent().size(), 1);
+    EXPECT_EQ(recent().first().image()->thumbnail().size(), QSize(640, 360));
+    EXPECT_EQ(h.fakes.fileManager.files.size(), 1);
+}
+
+TEST_F(CapturePipelineTest, AJpegSaveDecodesOnceAndFreesTheBitmap) {
+    h.settings.setImageFormat(ImageFormat::jpg);
+    const qint64 bitmapsBefore = BitmapAllocation::bitmapsMade();
+    const qint64 aliveBefore = BitmapAllocation::bitmapsAlive();
+
+    capture(pngBytes(QSize(1920, 1080)));
+
+    EXPECT_EQ(BitmapAllocation::bitmapsMade(), bitmapsBefore + 1);
+    EXPECT_EQ(BitmapAllocation::bitmapsAlive(), aliveBefore);
+    ASSERT_EQ(h.fakes.fileManager.files.size(), 1);
+    EXPECT_TRUE(h.fakes.fileManager.files.first().startsWith("\xff\xd8"));
+}
+
+// The clipboard and the file come before the thumbnail, but the record and
+// the end of the session wait for it.
+TEST_F(CapturePipelineTest, TheSessionStaysCapturingUntilTheThumbnailIsMade) {
+    QStringList events;
+    h.fakes.fileManager.raceBeforeLanding(
+        desktopFolder + QLatin1Char('/') + defaultName + ".png", [&] {
+            events << QStringLiteral("save while %1")
+                          .arg(h.service.state().kind() == CaptureState::Kind::capturing
+                                   ? "capturing"
+                                   : "not capturing");
+        });
+    QObject::connect(&h.service, &CaptureService::currentResultChanged, [&] {
+        events << QStringLiteral("result with thumbnail %1")
+                      .arg(h.service.currentResult()->image()->thumbnail().width());
+    });
+
+    capture(toolOutput);
+
+    EXPECT_EQ(events, (QStringList{"save while capturing", "result with thumbnail 64"}));
+    EXPECT_EQ(h.service.state().kind(), CaptureState::Kind::idle);
+}
+
+// What the tool wrote is not a whole picture: nothing reaches the user, and
+// whatever was offered before the pixels failed is taken back.
+TEST_F(CapturePipelineTest, APictureThatDoesNotDecodeLeavesNoOutputs) {
+    const QByteArray png = pngBytes(QSize(200, 100));
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    // Intact chunks around image data that does not inflate: CRC recomputed.
+    QByteArray damagedData = png;
+    const quint32 length = qFromBigEndian<quint32>(png.constData() + idat);
+    for (qsizetype i = idat + 10; i < idat + 8 + length; i += 3) {
+        damagedData[i] = char(0xA5);
+    }
+    const quint32 crc =
+        quint32(libdeflate_crc32(0, damagedData.constData() + idat + 4, length + 4));
+    qToBigEndian<quint32>(crc, damagedData.data() + idat + 8 + length);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"truncated", png.left(png.size() / 2)},
+        {"not an image", QByteArray("garbage, not a picture")},
+        {"image data that does not inflate", damagedData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setText(QStringLiteral("something older"));
+
+        capture(c.bytes);
+
+        EXPECT_TRUE(h.fakes.fileManager.files.isEmpty());
+        EXPECT_NE(clipboardFormats(), (QStringList{"image/png", "image/tiff"}));
+        EXPECT_FALSE(h.service.currentResult().has_value());
+        EXPECT_TRUE(recent().isEmpty());
+        EXPECT_TRUE(h.fakes.systemSounds.played.isEmpty());
+        EXPECT_EQ(h.service.state().kind(), CaptureState::Kind::idle);
+        EXPECT_TRUE(h.fakes.temporaryDirectory.files().isEmpty());
+    }
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ TEST_F(ClipboardServiceTest, NothingToOfferLeavesTheClipboardEmpty) {
     EXPECT_TRUE(offered().formats().isEmpty());
 
     // Bytes that no longer decode: the types are listed, but no data comes.
-    const auto broken = std::make_shared<const CapturedImage>(QByteArray("not an image"),
-                                                              QByteArray("gif"), patternImage());
+    const auto broken = std::make_shared<const CapturedImage>(
+        QByteArray("not an image"), QByteArray("gif"), patternImage().size(), patternImage());
     service.copyToClipboard(broken);
     EXPECT_TRUE(offered().data(pngType).isEmpty());
     EXPECT_TRUE(offered().data(tiffType).isEmpty());
