@@ -30,6 +30,14 @@ void xdotool(const QStringList& arguments) {
     QProcess::execute(QStringLiteral("xdotool"), arguments);
 }
 
+// xdotool's --sync waits for the pointer to move, and waits long when it is
+// already there: step aside first.
+void movePointer(int x, int y) {
+    xdotool({QStringLiteral("mousemove"), QString::number(x + 1), QString::number(y)});
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x),
+             QString::number(y)});
+}
+
 QImage noise(QSize size) {
     QImage image(size, QImage::Format_RGB32);
     std::mt19937 random(7);
@@ -90,8 +98,7 @@ TEST_F(CaptureToolOnXvfbTest, ScreenModeReadsExactPixelsOfTheWholeRootWithoutThe
     PatternWindow pattern(QPoint(41, 30), noise(QSize(97, 61)));
     ASSERT_TRUE(pattern.shown());
     // The pointer sits on the pattern; it must not show up in the capture.
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("80"),
-             QStringLiteral("60")});
+    movePointer(80, 60);
 
     // Qt paints the window soon after it is exposed; capture until it has.
     CaptureToolRunner::Result result;
@@ -112,15 +119,13 @@ TEST_F(CaptureToolOnXvfbTest, ScreenModeReadsExactPixelsOfTheWholeRootWithoutThe
 TEST_F(CaptureToolOnXvfbTest, AreaModeCapturesTheDraggedRectangle) {
     PatternWindow pattern(QPoint(100, 100), noise(QSize(300, 200)));
     ASSERT_TRUE(pattern.shown());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("120"),
-             QStringLiteral("110")});
+    movePointer(120, 110);
     CaptureToolRunner tool(arguments("area"));
     ASSERT_TRUE(tool.startSelecting());
 
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     QTest::qWait(100);  // slop polls the pointer: let it see the press
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("320"),
-             QStringLiteral("260")});
+    movePointer(320, 260);
     QTest::qWait(100);
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     const auto result = tool.finish();
@@ -143,8 +148,7 @@ class CaptureToolCancelOnXvfbTest : public CaptureToolOnXvfbTest,
 // Each step is one xdotool command; "pause" lets slop's polling see the last one.
 TEST_P(CaptureToolCancelOnXvfbTest, CancelsWithStatusOneAndNoFile) {
     CaptureToolRunner tool(arguments(GetParam().mode));
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("500"),
-             QStringLiteral("400")});
+    movePointer(500, 400);
     ASSERT_TRUE(tool.startSelecting());
 
     for (const QString& step : GetParam().pointerAndKeys) {
