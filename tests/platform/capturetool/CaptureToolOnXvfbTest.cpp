@@ -8,12 +8,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMargins>
+#include <QPalette>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <random>
 
 #include "CaptureToolRunner.h"
@@ -36,6 +39,24 @@ void movePointer(int x, int y) {
     xdotool({QStringLiteral("mousemove"), QString::number(x + 1), QString::number(y)});
     xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x),
              QString::number(y)});
+}
+
+// The window manager's frame around a window (_NET_FRAME_EXTENTS), none
+// while it has not framed the window.
+QMargins frameExtents(WId window) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                          QStringLiteral("_NET_FRAME_EXTENTS")});
+    xprop.waitForFinished(waitLimitMs);
+    const QStringList values = QString::fromUtf8(xprop.readAllStandardOutput())
+                                   .section(QLatin1Char('='), 1)
+                                   .split(QLatin1Char(','));
+    if (values.size() != 4) {
+        return {};
+    }
+    // The property lists left, right, top, bottom.
+    return {values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(),
+            values[3].trimmed().toInt()};
 }
 
 QImage noise(QSize size) {
@@ -134,6 +155,70 @@ TEST_F(CaptureToolOnXvfbTest, AreaModeCapturesTheDraggedRectangle) {
     const QImage image = capture();
     EXPECT_NEAR(image.width(), 200, 1);
     EXPECT_NEAR(image.height(), 150, 1);
+}
+
+TEST_F(CaptureToolOnXvfbTest, WindowModeCapturesTheClickedWindowWithItsFrame) {
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        GTEST_SKIP() << "openbox is not installed";
+    }
+    QProcess windowManager;
+    windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    ASSERT_TRUE(windowManager.waitForStarted(waitLimitMs));
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(0x12, 0x9a, 0x34));
+    window.setPalette(palette);
+    window.setGeometry(200, 150, 301, 203);
+    // Shown once openbox runs, so that it frames the window.
+    const bool managing = QTest::qWaitFor(
+        [] {
+            QProcess xprop;
+            xprop.start(QStringLiteral("xprop"),
+                        {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+            xprop.waitForFinished(waitLimitMs);
+            return xprop.readAllStandardOutput().contains("window id");
+        },
+        waitLimitMs);
+    window.show();
+    QRect frame;
+    const bool framed = managing && QTest::qWaitFor(
+                                        [&] {
+                                            const QMargins extents = frameExtents(window.winId());
+                                            frame = window.geometry().marginsAdded(extents);
+                                            if (extents.isNull()) {
+                                                // Mapped while openbox was still starting:
+                                                // map it again for openbox to see.
+                                                window.hide();
+                                                window.show();
+                                            }
+                                            return !extents.isNull();
+                                        },
+                                        waitLimitMs);
+
+    CaptureToolRunner::Result result;
+    if (framed) {
+        movePointer(window.geometry().center().x(), window.geometry().center().y());
+        CaptureToolRunner tool(arguments("window"));
+        if (tool.startSelecting()) {
+            xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+            QTest::qWait(100);  // slop polls the pointer: let it see the press
+            xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        }
+        result = tool.finish();
+    }
+    windowManager.terminate();
+    windowManager.waitForFinished(waitLimitMs);
+
+    ASSERT_TRUE(managing) << "openbox did not start: "
+                          << windowManager.readAllStandardError().toStdString();
+    ASSERT_TRUE(framed) << "openbox did not frame the window " << window.winId() << " "
+                        << frame.width();
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QImage image = capture();
+    EXPECT_EQ(image.size(), frame.size());
+    const QPoint inside = window.geometry().center() - frame.topLeft();
+    EXPECT_EQ(image.pixelColor(inside), QColor(0x12, 0x9a, 0x34));
 }
 
 struct CancelCase {
