@@ -142,7 +142,7 @@ TEST_F(CaptureToolOnXvfbTest, AreaModeCapturesTheDraggedRectangle) {
     ASSERT_TRUE(pattern.shown());
     movePointer(120, 110);
     CaptureToolRunner tool(arguments("area"));
-    ASSERT_TRUE(tool.startSelecting());
+    ASSERT_TRUE(tool.startSelecting()) << tool.finish().standardError.toStdString();
 
     xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     QTest::qWait(100);  // slop polls the pointer: let it see the press
@@ -234,7 +234,7 @@ class CaptureToolCancelOnXvfbTest : public CaptureToolOnXvfbTest,
 TEST_P(CaptureToolCancelOnXvfbTest, CancelsWithStatusOneAndNoFile) {
     CaptureToolRunner tool(arguments(GetParam().mode));
     movePointer(500, 400);
-    ASSERT_TRUE(tool.startSelecting());
+    ASSERT_TRUE(tool.startSelecting()) << tool.finish().standardError.toStdString();
 
     for (const QString& step : GetParam().pointerAndKeys) {
         if (step == QLatin1String("pause")) {
