@@ -105,9 +105,6 @@ RgbImage XcbScreenGrabber::grab(const CaptureRect& area) {
 }
 
 bool XcbScreenGrabber::sharedMemoryUsable() {
-    if (!sharedMemoryAllowed_) {
-        return false;
-    }
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection_, &xcb_shm_id);
     if (!extension || !extension->present) {
         return false;

@@ -26,9 +26,6 @@ public:
     // `area` must lie inside rootRect(). Throws CaptureFailure.
     RgbImage grab(const CaptureRect& area);
 
-    // For tests and measurements: read with GetImage even when SHM is there.
-    void setSharedMemoryAllowed(bool allowed) { sharedMemoryAllowed_ = allowed; }
-
 private:
     bool sharedMemoryUsable();
     bool grabThroughSharedMemory(const CaptureRect& area, RgbImage& image);
@@ -37,5 +34,4 @@ private:
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     std::optional<ZPixmapConverter> converter_;
-    bool sharedMemoryAllowed_ = true;
 };
