@@ -1,7 +1,8 @@
 // The benchmark program: makes the fixture screenshots, runs every benchmark
-// in one run, then prints the summary and the memory check. It runs in a
-// private HOME on the offscreen platform, so it never touches the user's
-// Desktop, settings or clipboard.
+// in one run, then prints the summary, the memory check and the desktop
+// capture of the real binary. It runs in a private HOME on the offscreen
+// platform, and the real binary on a private virtual desktop, so it never
+// touches the user's Desktop, settings or clipboard.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include "BenchmarkSamples.h"
 #include "CaptureBenchmarks.h"
+#include "DesktopCaptureBenchmark.h"
 #include "MemoryCheck.h"
 #include "ScreenshotFixture.h"
 #include "models/BitmapAllocation.h"
@@ -84,6 +86,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     CaptureBenchmarks::printSummary(screenshots, samples);
     std::printf("%s", qPrintable(memoryReport));
+    std::fflush(stdout);
+    // Last: the real binary on a virtual 4K desktop, skipped when one cannot be had.
+    std::printf("%s", qPrintable(DesktopCaptureBenchmark::run(screenshots.constFirst())));
     benchmark::Shutdown();
     return 0;
 }

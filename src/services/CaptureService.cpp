@@ -39,20 +39,15 @@ CaptureService::~CaptureService() {
 }
 
 QStringList CaptureService::captureToolArguments(CaptureMode mode) {
+    // The tool's own modes: area is a drag (a click without one cancels),
+    // window a click on a window with its frame, screen the whole root window.
     switch (mode) {
         case CaptureMode::area:
-            // Dragging only: a plain click would otherwise pick a window.
-            return {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("0"),
-                    QStringLiteral("-o"), QStringLiteral("-q"), QStringLiteral("-u"),
-                    QStringLiteral("-f"), QStringLiteral("png")};
+            return {QStringLiteral("--mode"), QStringLiteral("area")};
         case CaptureMode::window:
-            // Clicking only: a huge drag tolerance turns every drag into a click.
-            return {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("9999999"),
-                    QStringLiteral("-o"), QStringLiteral("-q"), QStringLiteral("-u"),
-                    QStringLiteral("-f"), QStringLiteral("png")};
+            return {QStringLiteral("--mode"), QStringLiteral("window")};
         case CaptureMode::fullScreen:
-            return {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("-f"),
-                    QStringLiteral("png")};
+            return {QStringLiteral("--mode"), QStringLiteral("screen")};
     }
     return {};
 }
@@ -212,7 +207,8 @@ void CaptureService::finishCaptureToolRun(int exitStatus, const QString& outputP
 void CaptureService::finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
                                           CaptureMode mode) {
     discardCaptureFile(outputPath);
-    // A click without a drag in area mode gives a tiny picture: that is a cancel.
+    // The tool already cancels a click without a drag; a picture this small
+    // from an area selection can only be such a click, so it stays a cancel.
     if (image && mode == CaptureMode::area && image->pixelSize().width() <= smallestAreaEdge &&
         image->pixelSize().height() <= smallestAreaEdge) {
         image.reset();

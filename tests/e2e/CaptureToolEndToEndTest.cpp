@@ -1,8 +1,11 @@
 // Runs of the real capture tool started from the toolbar: the arguments of
-// each mode, the private temporary file, and its removal however the run ends.
+// each mode, a dragged area and a click that cancels, the private temporary
+// file, and its removal however the run ends.
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImageReader>
 
 #include "ClipwrenDesktopTest.h"
 #include "Polling.h"
@@ -17,6 +20,11 @@ QStringList argumentsBeforePath(const CaptureToolRecorder::Run& run) {
     return run.arguments.mid(0, run.arguments.size() - 1);
 }
 
+QStringList savedCaptures(const TestHome& home) {
+    return QDir(home.home() + QStringLiteral("/Desktop/Clipwren"))
+        .entryList({QStringLiteral("*.png")}, QDir::Files);
+}
+
 TEST_F(CaptureToolEndToEndTest, ScreenButtonCapturesWholeScreenAndLeavesNoFile) {
     const auto toolbar = openToolbar();
     ASSERT_TRUE(toolbar.has_value());
@@ -25,7 +33,7 @@ TEST_F(CaptureToolEndToEndTest, ScreenButtonCapturesWholeScreenAndLeavesNoFile) 
 
     const auto run = waitForToolEnd();
     ASSERT_TRUE(run.has_value()) << "the capture tool did not run to its end";
-    EXPECT_EQ(argumentsBeforePath(*run), QStringList({"-q", "-u", "-f", "png"}));
+    EXPECT_EQ(argumentsBeforePath(*run), QStringList({"--mode", "screen"}));
     EXPECT_EQ(run->exitStatus, 0);
     EXPECT_TRUE(run->outputPath().startsWith(home_.privateCaptureDirectory() + QLatin1Char('/')))
         << run->outputPath().toStdString();
@@ -48,8 +56,7 @@ TEST_F(CaptureToolEndToEndTest, WindowButtonCapturesClickedWindowAndLeavesNoFile
     clickToolbarButton(*toolbar, ToolbarButton::window);
     const auto started = waitForToolStart();
     ASSERT_TRUE(started.has_value()) << "the capture tool did not start";
-    EXPECT_EQ(argumentsBeforePath(*started),
-              QStringList({"-s", "-t", "9999999", "-o", "-q", "-u", "-f", "png"}));
+    EXPECT_EQ(argumentsBeforePath(*started), QStringList({"--mode", "window"}));
 
     // The selector starts listening a moment after the tool starts and polls
     // the pointer, so click the target until the tool has ended.
@@ -75,18 +82,88 @@ TEST_F(CaptureToolEndToEndTest, WindowButtonCapturesClickedWindowAndLeavesNoFile
     EXPECT_TRUE(app_.isRunning());
 }
 
+TEST_F(CaptureToolEndToEndTest, AreaButtonCapturesTheDraggedRectangle) {
+    const auto toolbar = openToolbar();
+    ASSERT_TRUE(toolbar.has_value());
+
+    clickToolbarButton(*toolbar, ToolbarButton::area);
+    const auto started = waitForToolStart();
+    ASSERT_TRUE(started.has_value()) << "the capture tool did not start";
+    EXPECT_EQ(argumentsBeforePath(*started), QStringList({"--mode", "area"}));
+
+    // The selector polls the pointer from a moment after the tool starts:
+    // each step of the drag is held long enough to be seen.
+    e2e::pollPause(1500ms);
+    const QPoint from(300, 200);
+    const QPoint to(700, 450);
+    driver_.movePointer(from);
+    driver_.pressButton();
+    e2e::pollPause(300ms);
+    driver_.movePointer((from + to) / 2);
+    e2e::pollPause(300ms);
+    driver_.movePointer(to);
+    e2e::pollPause(300ms);
+    driver_.releaseButton();
+
+    const auto ended = waitForToolEnd();
+    ASSERT_TRUE(ended.has_value()) << "the area selection never ended";
+    EXPECT_EQ(ended->exitStatus, 0);
+    QStringList saved;
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        saved = savedCaptures(home_);
+        return !saved.isEmpty();
+    })) << "nothing was saved";
+    const QSize size =
+        QImageReader(home_.home() + QStringLiteral("/Desktop/Clipwren/") + saved.first()).size();
+    // The selector may count the corner pixels in or out.
+    EXPECT_NEAR(size.width(), to.x() - from.x(), 2);
+    EXPECT_NEAR(size.height(), to.y() - from.y(), 2);
+    EXPECT_TRUE(captureFilesLeft().isEmpty()) << captureFilesLeft().join(' ').toStdString();
+}
+
+TEST_F(CaptureToolEndToEndTest, AreaClickWithoutDragCancelsWithoutOutputs) {
+    const auto toolbar = openToolbar();
+    ASSERT_TRUE(toolbar.has_value());
+
+    clickToolbarButton(*toolbar, ToolbarButton::area);
+    ASSERT_TRUE(waitForToolStart().has_value()) << "the capture tool did not start";
+
+    // Clicked until the selector, which starts a moment later, has seen one.
+    std::optional<CaptureToolRecorder::Run> ended;
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+            const auto runs = recorder_.runs();
+            if (runs.first().exitStatus) {
+                ended = runs.first();
+                return true;
+            }
+            driver_.click(QPoint(500, 300));
+            return false;
+        },
+        20s, 300ms))
+        << "the area selection never ended";
+
+    EXPECT_EQ(ended->exitStatus, 1);
+    EXPECT_FALSE(QFile::exists(ended->outputPath()));
+    e2e::pollPause(500ms);
+    EXPECT_TRUE(savedCaptures(home_).isEmpty()) << savedCaptures(home_).join(' ').toStdString();
+    EXPECT_TRUE(driver_.visibleWindows(QStringLiteral("^Clipwren Preview$")).isEmpty());
+    EXPECT_TRUE(captureFilesLeft().isEmpty()) << captureFilesLeft().join(' ').toStdString();
+    EXPECT_TRUE(app_.isRunning());
+    EXPECT_EQ(recorder_.runs().size(), 1);
+}
+
 TEST_F(CaptureToolEndToEndTest, QuittingDuringAreaSelectionEndsToolAndRemovesFile) {
-    ASSERT_TRUE(recorder_.createOutputFileAtStart());
+    ASSERT_TRUE(recorder_.createOutputFileDuringRun());
     const auto toolbar = openToolbar();
     ASSERT_TRUE(toolbar.has_value());
 
     clickToolbarButton(*toolbar, ToolbarButton::area);
     const auto run = waitForToolStart();
     ASSERT_TRUE(run.has_value()) << "the capture tool did not start";
-    EXPECT_EQ(argumentsBeforePath(*run),
-              QStringList({"-s", "-t", "0", "-o", "-q", "-u", "-f", "png"}));
+    EXPECT_EQ(argumentsBeforePath(*run), QStringList({"--mode", "area"}));
+    ASSERT_TRUE(e2e::waitUntil([&] { return QFile::exists(run->outputPath()); }));
     ASSERT_TRUE(isProcessAlive(run->pid)) << "the area selection ended by itself";
-    ASSERT_TRUE(QFile::exists(run->outputPath()));
 
     EXPECT_TRUE(app_.terminate()) << "clipwren did not end on SIGTERM";
 

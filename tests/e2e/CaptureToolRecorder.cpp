@@ -1,23 +1,25 @@
 #include "CaptureToolRecorder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 namespace {
 
-// The real maim runs as a child so its end can be logged. A TERM to the
+// The real tool runs as a child so its end can be logged. A TERM to the
 // recorder is passed on, and the child dies with the recorder if that is
-// killed outright, so ending the recorder ends maim exactly as ending maim would.
+// killed outright, so ending the recorder ends the tool exactly as ending the
+// tool would.
 const char* const recorderScript = R"(#!/bin/bash
 log='%1'
-%2
 trap 'kill -TERM "$child" 2>/dev/null; wait "$child"; status=$?; printf "exit %s %s\n" "$child" "$status" >>"$log"; exit 143' TERM INT HUP
 # The start is logged only once the parent-death signal is armed, so a test
 # that acts on the log never races it.
 /usr/bin/setpriv --pdeathsig KILL -- /bin/bash -c \
-  'printf "start %s" "$$" >>"$0"; printf " %q" "$@" >>"$0"; printf "\n" >>"$0"; exec /usr/bin/maim "$@"' \
-  "$log" "$@" &
+  'printf "start %s" "$$" >>"$0"; printf " %q" "${@:2}" >>"$0"; printf "\n" >>"$0"; exec "$1" "${@:2}"' \
+  "$log" '%2' "$@" &
 child=$!
+%3
 wait "$child"
 status=$?
 printf 'exit %s %s\n' "$child" "$status" >>"$log"
@@ -26,21 +28,27 @@ exit "$status"
 
 }  // namespace
 
-CaptureToolRecorder::CaptureToolRecorder(const QString& binDirectory, const QString& logPath)
-    : scriptPath_(binDirectory + QStringLiteral("/maim")), logPath_(logPath) {
-    installed_ = writeScript(QString());
+CaptureToolRecorder::CaptureToolRecorder(const QString& binDirectory, const QString& logPath,
+                                         const QString& realTool)
+    : scriptPath_(binDirectory + QStringLiteral("/clipwren-capture")),
+      logPath_(logPath),
+      realTool_(realTool) {
+    installed_ = QFileInfo(realTool_).isExecutable() && writeScript(QString());
 }
 
-bool CaptureToolRecorder::createOutputFileAtStart() {
-    // The output path is the last argument.
-    return writeScript(QStringLiteral(": >\"${@: -1}\""));
+bool CaptureToolRecorder::createOutputFileDuringRun() {
+    // The tool refuses an output path that exists when it starts, so the file
+    // appears a moment later, while the selection is up. The output path is
+    // the last argument.
+    return writeScript(QStringLiteral("( sleep 1; : >\"${@: -1}\" ) &"));
 }
 
-bool CaptureToolRecorder::writeScript(const QString& beforeRun) {
+bool CaptureToolRecorder::writeScript(const QString& whileRunning) {
     QFile script(scriptPath_);
     return script.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           script.write(QString::fromLatin1(recorderScript).arg(logPath_, beforeRun).toUtf8()) >
-               0 &&
+           script.write(QString::fromLatin1(recorderScript)
+                            .arg(logPath_, realTool_, whileRunning)
+                            .toUtf8()) > 0 &&
            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                  QFileDevice::ExeOwner);
 }

@@ -27,16 +27,19 @@ ClipwrenDesktopTest::ClipwrenDesktopTest() : ClipwrenDesktopTest(VirtualDesktop:
 ClipwrenDesktopTest::ClipwrenDesktopTest(VirtualDesktop::Monitors monitors,
                                          QList<std::pair<QString, QString>> settings)
     : settings_(std::move(settings)),
-      recorder_(home_.binDirectory(), home_.logDirectory() + QStringLiteral("/maim.log")),
+      recorder_(home_.binDirectory(), home_.logDirectory() + QStringLiteral("/capture-tool.log"),
+                QStringLiteral(CLIPWREN_CAPTURE_TOOL)),
       viewer_(home_),
       desktop_(home_, monitors),
       driver_(desktop_),
-      app_(desktop_, home_) {}
+      app_(desktop_, home_, home_.installedApp()) {}
 
 void ClipwrenDesktopTest::SetUp() {
     ASSERT_TRUE(home_.isValid());
     ASSERT_TRUE(home_.markOnboardingCompleted(settings_));
-    ASSERT_TRUE(recorder_.isInstalled());
+    // The app runs the capture tool that lies beside it: the recorder.
+    ASSERT_TRUE(home_.installApp(QStringLiteral(CLIPWREN_BINARY)));
+    ASSERT_TRUE(recorder_.isInstalled()) << "no capture tool at " CLIPWREN_CAPTURE_TOOL;
     // Every capture shows a preview whose buttons open the viewer; no test may
     // reach a real one.
     ASSERT_TRUE(viewer_.isInstalled());

@@ -12,15 +12,11 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-const QString binary = QStringLiteral(CLIPWREN_BINARY);
-
-}  // namespace
-
-ClipwrenProcess::ClipwrenProcess(const VirtualDesktop& desktop, const TestHome& home)
+ClipwrenProcess::ClipwrenProcess(const VirtualDesktop& desktop, const TestHome& home,
+                                 QString binary)
     : desktop_(desktop),
       home_(home),
+      binary_(std::move(binary)),
       logPath_(home.logDirectory() + QStringLiteral("/clipwren.log")) {}
 
 ClipwrenProcess::~ClipwrenProcess() {
@@ -35,9 +31,9 @@ bool ClipwrenProcess::start(QString* error) {
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardOutputFile(logPath_);
     desktop_.adopt(process_);
-    process_.start(binary, {});
+    process_.start(binary_, {});
     if (!process_.waitForStarted(5000)) {
-        *error = QStringLiteral("cannot start ") + binary;
+        *error = QStringLiteral("cannot start ") + binary_;
         return false;
     }
     if (!e2e::waitUntil([&] { return isListening() || !isRunning(); }, 20s) || !isRunning()) {
@@ -57,7 +53,7 @@ std::optional<int> ClipwrenProcess::launchAgain(const QStringList& arguments) {
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.setStandardInputFile(QProcess::nullDevice());
     desktop_.adopt(second);
-    second.start(binary, arguments);
+    second.start(binary_, arguments);
     if (!second.waitForFinished(15000) || second.exitStatus() != QProcess::NormalExit) {
         second.kill();
         second.waitForFinished(1000);

@@ -9,12 +9,13 @@
 class TestHome;
 class VirtualDesktop;
 
-// The real clipwren binary running on a virtual desktop with a test home:
+// A real clipwren binary running on a virtual desktop with a test home:
 // started on the xcb platform with the desktop's display and session bus, its
 // output kept in a log, and ended (SIGTERM, then SIGKILL) when the test is done.
 class ClipwrenProcess {
 public:
-    ClipwrenProcess(const VirtualDesktop& desktop, const TestHome& home);
+    // binary: the program to run, first and for every later launch.
+    ClipwrenProcess(const VirtualDesktop& desktop, const TestHome& home, QString binary);
     ~ClipwrenProcess();
     ClipwrenProcess(const ClipwrenProcess&) = delete;
     ClipwrenProcess& operator=(const ClipwrenProcess&) = delete;
@@ -22,6 +23,7 @@ public:
     // Starts the first instance and waits until it accepts reopen requests.
     bool start(QString* error);
     bool isRunning();
+    qint64 processId() const { return process_.processId(); }
     // Launches the binary once more, as a user would, with these arguments; its
     // exit code, or none if it does not end.
     std::optional<int> launchAgain(const QStringList& arguments = {});
@@ -39,6 +41,7 @@ private:
 
     const VirtualDesktop& desktop_;
     const TestHome& home_;
+    QString binary_;
     QProcess process_;
     QString logPath_;
 };

@@ -22,7 +22,8 @@ TEST_F(CommandLineEndToEndTest, CaptureScreenFromASecondLaunchSavesAFileWithoutA
     ASSERT_TRUE(run.has_value()) << "the capture tool did not run to its end\n"
                                  << app_.log().toStdString();
     EXPECT_EQ(run->exitStatus, 0);
-    EXPECT_FALSE(run->arguments.contains(QStringLiteral("-s"))) << "not a whole-screen capture";
+    EXPECT_EQ(run->arguments.mid(0, 2), QStringList({"--mode", "screen"}))
+        << "not a whole-screen capture";
 
     const QDir saveFolder(home_.home() + QStringLiteral("/Desktop/Clipwren"));
     QStringList saved;

@@ -48,7 +48,7 @@ TEST_F(ShortcutEndToEndTest, WithTheShortcutTakenTheAppRunsOnAndTheCommandLineCa
     ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the other program could not grab the keys";
     ASSERT_EQ(holder.readLine().trimmed(), "held");
 
-    ClipwrenProcess secondRun(desktop_, home_);
+    ClipwrenProcess secondRun(desktop_, home_, home_.installedApp());
     QString error;
     ASSERT_TRUE(secondRun.start(&error)) << error.toStdString();
     ASSERT_TRUE(e2e::waitUntil([&] { return secondRun.log().contains("Super+Shift+S"); }))

@@ -1,5 +1,7 @@
 #include "TestHome.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 
@@ -42,6 +44,22 @@ QString TestHome::binDirectory() const {
 }
 QString TestHome::logDirectory() const {
     return root() + QStringLiteral("/log");
+}
+
+QString TestHome::installedApp() const {
+    return binDirectory() + QStringLiteral("/clipwren");
+}
+
+bool TestHome::installApp(const QString& builtBinary) const {
+    const QString target = installedApp();
+    QFile::remove(target);
+    if (::link(QFile::encodeName(builtBinary).constData(), QFile::encodeName(target).constData()) ==
+        0) {
+        return true;
+    }
+    return QFile::copy(builtBinary, target) &&
+           QFile::setPermissions(
+               target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QString TestHome::privateCaptureDirectory() const {

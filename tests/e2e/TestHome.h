@@ -8,7 +8,8 @@
 
 // A throw-away home for one end-to-end test: HOME and the XDG directories
 // (the runtime directory private, mode 0700), a bin directory that goes first
-// on PATH, and a log directory. Nothing of the real user's account is touched.
+// on PATH and holds the app as installed, and a log directory. Nothing of the
+// real user's account is touched.
 class TestHome {
 public:
     TestHome();
@@ -22,6 +23,11 @@ public:
     QString tempDirectory() const;
     QString binDirectory() const;
     QString logDirectory() const;
+    // Where installApp() puts the app: the capture tool beside it is the one it runs.
+    QString installedApp() const;
+    // Puts the built binary into the bin directory (a hard link, else a copy:
+    // the binary finds its tool through its own path, so no symbolic link).
+    bool installApp(const QString& builtBinary) const;
     // Where the app keeps its capture files.
     QString privateCaptureDirectory() const;
 

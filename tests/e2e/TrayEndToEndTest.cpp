@@ -203,7 +203,7 @@ TEST_F(TrayEndToEndTest, WithoutATrayTheAppSaysHowToCaptureAndStillOpensTheToolb
     ASSERT_EQ(::kill(static_cast<pid_t>(*host), SIGTERM), 0);
     ASSERT_TRUE(e2e::waitUntil([&] { return !driver_.trayHostProcess().has_value(); }));
 
-    ClipwrenProcess withoutTray(desktop_, home_);
+    ClipwrenProcess withoutTray(desktop_, home_, home_.installedApp());
     QString error;
     ASSERT_TRUE(withoutTray.start(&error)) << error.toStdString();
     ASSERT_TRUE(e2e::waitUntil([&] {

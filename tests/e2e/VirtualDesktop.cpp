@@ -10,8 +10,8 @@
 
 using namespace std::chrono_literals;
 
-VirtualDesktop::VirtualDesktop(const TestHome& home, Monitors monitors)
-    : home_(home), monitors_(monitors) {}
+VirtualDesktop::VirtualDesktop(const TestHome& home, Monitors monitors, QSize screenSize)
+    : home_(home), monitors_(monitors), screenSize_(screenSize) {}
 
 VirtualDesktop::~VirtualDesktop() {
     stop();
@@ -41,6 +41,9 @@ bool VirtualDesktop::start(QString* error) {
     QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--env-file"), environmentFile};
     if (monitors_ == Monitors::two) {
         arguments.append(QStringLiteral("--two-monitors"));
+    } else {
+        arguments << QStringLiteral("--size")
+                  << QStringLiteral("%1x%2x24").arg(screenSize_.width()).arg(screenSize_.height());
     }
     script_.start(QStringLiteral(CLIPWREN_VIRTUAL_DESKTOP), arguments);
     if (!script_.waitForStarted(5000)) {

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -24,7 +25,9 @@ public:
         QString output;
     };
 
-    explicit VirtualDesktop(const TestHome& home, Monitors monitors = Monitors::one);
+    // screenSize applies to Monitors::one only.
+    explicit VirtualDesktop(const TestHome& home, Monitors monitors = Monitors::one,
+                            QSize screenSize = QSize(1920, 1080));
     ~VirtualDesktop();
     VirtualDesktop(const VirtualDesktop&) = delete;
     VirtualDesktop& operator=(const VirtualDesktop&) = delete;
@@ -48,6 +51,7 @@ public:
 private:
     const TestHome& home_;
     Monitors monitors_;
+    QSize screenSize_;
     QProcess script_;
     QProcessEnvironment environment_;
     pid_t processGroup_ = 0;

@@ -153,9 +153,9 @@ TEST_F(CaptureSessionTest, RunsTheToolWithTheModesArguments) {
         QStringList arguments;
     };
     const Case cases[] = {
-        {CaptureMode::area, {"-s", "-t", "0", "-o", "-q", "-u", "-f", "png"}},
-        {CaptureMode::window, {"-s", "-t", "9999999", "-o", "-q", "-u", "-f", "png"}},
-        {CaptureMode::fullScreen, {"-q", "-u", "-f", "png"}},
+        {CaptureMode::area, {"--mode", "area"}},
+        {CaptureMode::window, {"--mode", "window"}},
+        {CaptureMode::fullScreen, {"--mode", "screen"}},
     };
     const QString directory = *h.fakes.temporaryDirectory.path();
     const QRegularExpression fileName(QStringLiteral(

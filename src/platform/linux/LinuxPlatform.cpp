@@ -4,7 +4,7 @@
 #include "platform/linux/FreedesktopWorkspace.h"
 #include "platform/linux/LocalFileManager.h"
 #include "platform/linux/LocalSocketReopenChannel.h"
-#include "platform/linux/MaimCaptureTool.h"
+#include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/PathFolderBookmarks.h"
 #include "platform/linux/PrivateTemporaryDirectory.h"
 #include "platform/linux/QSettingsPreferences.h"
@@ -23,7 +23,7 @@ LinuxPlatform::LinuxPlatform()
     : preferences_(std::make_unique<QSettingsPreferences>()),
       folderBookmarks_(std::make_unique<PathFolderBookmarks>()),
       loginItems_(std::make_unique<XdgAutostartLoginItem>()),
-      captureTool_(std::make_unique<MaimCaptureTool>()),
+      captureTool_(std::make_unique<ClipwrenCaptureTool>()),
       screenCaptureAccess_(std::make_unique<X11ScreenCaptureAccess>()),
       keyMonitors_(std::make_unique<X11KeyMonitors>()),
       screens_(std::make_unique<QtScreens>()),

@@ -9,7 +9,7 @@ class FreedesktopWorkspace;
 class LocalFileManager;
 class LocalSocketReopenChannel;
 class ReopenChannel;
-class MaimCaptureTool;
+class ClipwrenCaptureTool;
 class PathFolderBookmarks;
 class PrivateTemporaryDirectory;
 class QSettingsPreferences;
@@ -48,7 +48,7 @@ private:
     std::unique_ptr<QSettingsPreferences> preferences_;
     std::unique_ptr<PathFolderBookmarks> folderBookmarks_;
     std::unique_ptr<XdgAutostartLoginItem> loginItems_;
-    std::unique_ptr<MaimCaptureTool> captureTool_;
+    std::unique_ptr<ClipwrenCaptureTool> captureTool_;
     std::unique_ptr<X11ScreenCaptureAccess> screenCaptureAccess_;
     std::unique_ptr<X11KeyMonitors> keyMonitors_;
     std::unique_ptr<QtScreens> screens_;

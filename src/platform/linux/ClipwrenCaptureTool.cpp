@@ -1,9 +1,12 @@
-#include "platform/linux/MaimCaptureTool.h"
+#include "platform/linux/ClipwrenCaptureTool.h"
 
 #include <sys/prctl.h>
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -13,15 +16,34 @@ constexpr int reapTimeoutMs = 5000;
 
 }  // namespace
 
-MaimCaptureTool::MaimCaptureTool(QString program, QObject* parent)
-    : QObject(parent), program_(std::move(program)) {}
+ClipwrenCaptureTool::ClipwrenCaptureTool(QString program, QString appDirectory, QObject* parent)
+    : QObject(parent), program_(std::move(program)), appDirectory_(std::move(appDirectory)) {}
 
-MaimCaptureTool::~MaimCaptureTool() {
+ClipwrenCaptureTool::~ClipwrenCaptureTool() {
     terminateAll();
 }
 
-bool MaimCaptureTool::launch(const QStringList& arguments, Completion completion) {
-    const QString executable = QStandardPaths::findExecutable(program_);
+QString ClipwrenCaptureTool::executable() const {
+    if (QFileInfo(program_).isAbsolute()) {
+        return QStandardPaths::findExecutable(program_);
+    }
+    // The tool is installed (and built) next to the app, so the copy beside
+    // this binary belongs to this version of the app; PATH is the fallback for
+    // a binary started from somewhere else. Looked up on every launch, so a
+    // tool installed while the app runs is found.
+    const QString besideApp =
+        appDirectory_.isEmpty() ? QCoreApplication::applicationDirPath() : appDirectory_;
+    if (!besideApp.isEmpty()) {
+        const QString found = QStandardPaths::findExecutable(program_, {besideApp});
+        if (!found.isEmpty()) {
+            return found;
+        }
+    }
+    return QStandardPaths::findExecutable(program_);
+}
+
+bool ClipwrenCaptureTool::launch(const QStringList& arguments, Completion completion) {
+    const QString executable = this->executable();
     if (executable.isEmpty()) {
         return false;
     }
@@ -65,7 +87,7 @@ bool MaimCaptureTool::launch(const QStringList& arguments, Completion completion
     return true;
 }
 
-void MaimCaptureTool::finish(Run* run, int status) {
+void ClipwrenCaptureTool::finish(Run* run, int status) {
     // Take the run out first: the completion may launch again or stop everything,
     // and a process may report both an error and its end.
     const auto found =
@@ -83,7 +105,7 @@ void MaimCaptureTool::finish(Run* run, int status) {
     }
 }
 
-void MaimCaptureTool::terminateAll() {
+void ClipwrenCaptureTool::terminateAll() {
     std::list<Run> running;
     running.swap(runs_);
     for (Run& run : running) {

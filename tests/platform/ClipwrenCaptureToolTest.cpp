@@ -10,20 +10,24 @@
 
 #include "QtPrinters.h"
 #include "ScopedEnvironmentVariable.h"
-#include "platform/linux/MaimCaptureTool.h"
+#include "platform/linux/ClipwrenCaptureTool.h"
 
 namespace {
 
 constexpr int waitLimitMs = 20000;
 
-// A fake capture program: a shell script named maim in a folder that is all of PATH.
-class MaimCaptureToolTest : public ::testing::Test {
+// A fake capture program: a shell script named clipwren-capture in a folder
+// that is all of PATH, or in the folder the app's binary runs from.
+class ClipwrenCaptureToolTest : public ::testing::Test {
 protected:
-    MaimCaptureToolTest() { QDir().mkpath(bin); }
+    ClipwrenCaptureToolTest() {
+        QDir().mkpath(bin);
+        QDir().mkpath(appDirectory);
+    }
 
     // The script records its pid (and its arguments, NUL-separated) before running body.
-    void installFakeMaim(const QByteArray& body) {
-        QFile script(bin + QStringLiteral("/maim"));
+    void installFakeTool(const QByteArray& body, const QString& directory = {}) {
+        QFile script((directory.isEmpty() ? bin : directory) + u"/clipwren-capture"_qs);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
         script.write(
             "#!/bin/sh\n"
@@ -82,24 +86,20 @@ protected:
     QString bin = dir.filePath(QStringLiteral("bin"));
     QString argsFile = dir.filePath(QStringLiteral("args"));
     QString pidFile = dir.filePath(QStringLiteral("pid"));
-    // Only the fake: the real maim may be installed in /usr/bin.
+    // Stands for the folder of the running clipwren binary.
+    QString appDirectory = dir.filePath(QStringLiteral("app"));
+    // Only the fake: a real tool may be installed in /usr/bin.
     ScopedEnvironmentVariable path{"PATH", QFile::encodeName(bin)};
-    MaimCaptureTool tool;
+    ClipwrenCaptureTool tool{u"clipwren-capture"_qs, appDirectory};
 };
 
-TEST_F(MaimCaptureToolTest, PassesTheArgumentsExactlyWithoutAShell) {
-    installFakeMaim("exit 0");
-    const QStringList arguments{u"-s"_qs,
-                                u"-t"_qs,
-                                u"0"_qs,
-                                u"with space"_qs,
-                                u"quote\"s 'and' \\"_qs,
-                                u"$HOME"_qs,
-                                u"*"_qs,
-                                u""_qs,
-                                u"; rm -rf x"_qs,
-                                u"ünï 📸"_qs,
-                                u"/tmp/Clipwren-1.png"_qs};
+TEST_F(ClipwrenCaptureToolTest, PassesTheArgumentsExactlyWithoutAShell) {
+    installFakeTool("exit 0");
+    const QStringList arguments{u"--mode"_qs,     u"area"_qs,
+                                u"with space"_qs, u"quote\"s 'and' \\"_qs,
+                                u"$HOME"_qs,      u"*"_qs,
+                                u""_qs,           u"; rm -rf x"_qs,
+                                u"ünï 📸"_qs, u"/tmp/Clipwren-1.png"_qs};
 
     EXPECT_EQ(runToCompletion(arguments), 0);
     EXPECT_EQ(recordedArguments(), arguments);
@@ -113,11 +113,11 @@ struct EndingCase {
     friend void PrintTo(const EndingCase& testCase, std::ostream* out) { *out << testCase.name; }
 };
 
-class ToolEndingTest : public MaimCaptureToolTest,
+class ToolEndingTest : public ClipwrenCaptureToolTest,
                        public ::testing::WithParamInterface<EndingCase> {};
 
 TEST_P(ToolEndingTest, ReportsHowTheToolEnded) {
-    installFakeMaim(GetParam().body);
+    installFakeTool(GetParam().body);
 
     EXPECT_EQ(runToCompletion(), GetParam().expectedStatus);
 }
@@ -127,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(Endings, ToolEndingTest,
                                            EndingCase{"CancelledSelection", "exit 1", 1},
                                            EndingCase{"OtherFailure", "exit 42", 42},
                                            EndingCase{"KilledBySignal", "kill -KILL $$",
-                                                      MaimCaptureTool::abnormalExitStatus},
+                                                      ClipwrenCaptureTool::abnormalExitStatus},
                                            EndingCase{"TerminatedBySignal", "kill -TERM $$",
-                                                      MaimCaptureTool::abnormalExitStatus}),
+                                                      ClipwrenCaptureTool::abnormalExitStatus}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(MaimCaptureToolTest, ProgramMissingFromPathIsNotLaunched) {
+TEST_F(ClipwrenCaptureToolTest, ProgramMissingFromPathIsNotLaunched) {
     bool called = false;
 
     EXPECT_FALSE(tool.launch({}, [&](int) { called = true; }));
@@ -141,9 +141,10 @@ TEST_F(MaimCaptureToolTest, ProgramMissingFromPathIsNotLaunched) {
     EXPECT_FALSE(called);
 }
 
-TEST_F(MaimCaptureToolTest, ProgramWithoutExecutePermissionIsNotLaunched) {
-    installFakeMaim("exit 0");
-    ASSERT_TRUE(QFile::setPermissions(bin + u"/maim"_qs, QFile::ReadOwner | QFile::WriteOwner));
+TEST_F(ClipwrenCaptureToolTest, ProgramWithoutExecutePermissionIsNotLaunched) {
+    installFakeTool("exit 0");
+    ASSERT_TRUE(
+        QFile::setPermissions(bin + u"/clipwren-capture"_qs, QFile::ReadOwner | QFile::WriteOwner));
     bool called = false;
 
     EXPECT_FALSE(tool.launch({}, [&](int) { called = true; }));
@@ -152,9 +153,9 @@ TEST_F(MaimCaptureToolTest, ProgramWithoutExecutePermissionIsNotLaunched) {
     EXPECT_FALSE(called);
 }
 
-TEST_F(MaimCaptureToolTest, ProgramThatCannotExecuteFailsExactlyOnce) {
+TEST_F(ClipwrenCaptureToolTest, ProgramThatCannotExecuteFailsExactlyOnce) {
     // Found and executable, but its interpreter does not exist: exec fails.
-    QFile script(bin + QStringLiteral("/maim"));
+    QFile script(bin + QStringLiteral("/clipwren-capture"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/nonexistent/interpreter\n");
     script.close();
@@ -176,9 +177,35 @@ TEST_F(MaimCaptureToolTest, ProgramThatCannotExecuteFailsExactlyOnce) {
     }
 }
 
-TEST_F(MaimCaptureToolTest, ProgramGivenByAbsolutePathIsUsedAsIs) {
-    installFakeMaim("exit 3");
-    MaimCaptureTool absolute(bin + QStringLiteral("/maim"));
+// Where the program is found: the copy beside the app's binary belongs to
+// this version of the app and wins over PATH; PATH is only the fallback.
+TEST_F(ClipwrenCaptureToolTest, ToolBesideTheAppIsRunBeforeTheOneOnPath) {
+    installFakeTool("exit 7", appDirectory);
+    installFakeTool("exit 3");
+
+    EXPECT_EQ(tool.executable(), appDirectory + u"/clipwren-capture"_qs);
+    EXPECT_EQ(runToCompletion(), 7);
+}
+
+TEST_F(ClipwrenCaptureToolTest, ToolOnPathIsRunWhenNoneIsBesideTheApp) {
+    installFakeTool("exit 3");
+
+    EXPECT_EQ(tool.executable(), bin + u"/clipwren-capture"_qs);
+    EXPECT_EQ(runToCompletion(), 3);
+}
+
+TEST_F(ClipwrenCaptureToolTest, NonExecutableFileBesideTheAppIsPassedOver) {
+    installFakeTool("exit 7", appDirectory);
+    ASSERT_TRUE(QFile::setPermissions(appDirectory + u"/clipwren-capture"_qs,
+                                      QFile::ReadOwner | QFile::WriteOwner));
+    installFakeTool("exit 3");
+
+    EXPECT_EQ(runToCompletion(), 3);
+}
+
+TEST_F(ClipwrenCaptureToolTest, ProgramGivenByAbsolutePathIsUsedAsIs) {
+    installFakeTool("exit 3");
+    ClipwrenCaptureTool absolute(bin + QStringLiteral("/clipwren-capture"), appDirectory);
     const ScopedEnvironmentVariable noPath("PATH", "/nonexistent");
     int status = -100;
 
@@ -187,8 +214,8 @@ TEST_F(MaimCaptureToolTest, ProgramGivenByAbsolutePathIsUsedAsIs) {
     EXPECT_EQ(status, 3);
 }
 
-TEST_F(MaimCaptureToolTest, TerminateAllKillsRunningToolsWithoutCallingCompletions) {
-    installFakeMaim("exec /bin/sleep 600");
+TEST_F(ClipwrenCaptureToolTest, TerminateAllKillsRunningToolsWithoutCallingCompletions) {
+    installFakeTool("exec /bin/sleep 600");
     int calls = 0;
     ASSERT_TRUE(tool.launch({}, [&](int) { ++calls; }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return fakeHasStarted(); }, waitLimitMs));
@@ -204,12 +231,12 @@ TEST_F(MaimCaptureToolTest, TerminateAllKillsRunningToolsWithoutCallingCompletio
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(MaimCaptureToolTest, DestroyingTheToolKillsWhatStillRuns) {
-    installFakeMaim("exec /bin/sleep 600");
+TEST_F(ClipwrenCaptureToolTest, DestroyingTheToolKillsWhatStillRuns) {
+    installFakeTool("exec /bin/sleep 600");
     int calls = 0;
     pid_t pid = 0;
     {
-        MaimCaptureTool scoped;
+        ClipwrenCaptureTool scoped(u"clipwren-capture"_qs, appDirectory);
         ASSERT_TRUE(scoped.launch({}, [&](int) { ++calls; }));
         ASSERT_TRUE(QTest::qWaitFor([this] { return fakeHasStarted(); }, waitLimitMs));
         pid = fakePid();
@@ -221,8 +248,8 @@ TEST_F(MaimCaptureToolTest, DestroyingTheToolKillsWhatStillRuns) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(MaimCaptureToolTest, CompletionMayLaunchTheNextRun) {
-    installFakeMaim("exit 0");
+TEST_F(ClipwrenCaptureToolTest, CompletionMayLaunchTheNextRun) {
+    installFakeTool("exit 0");
     int secondStatus = -100;
 
     ASSERT_TRUE(tool.launch({}, [&](int) {
@@ -234,8 +261,8 @@ TEST_F(MaimCaptureToolTest, CompletionMayLaunchTheNextRun) {
     EXPECT_EQ(recordedArguments(), QStringList{u"again"_qs});
 }
 
-TEST_F(MaimCaptureToolTest, SeveralRunsEachGetTheirOwnCompletion) {
-    installFakeMaim("exit \"$1\"");
+TEST_F(ClipwrenCaptureToolTest, SeveralRunsEachGetTheirOwnCompletion) {
+    installFakeTool("exit \"$1\"");
     QList<int> statuses;
 
     for (const int code : {3, 4, 5}) {

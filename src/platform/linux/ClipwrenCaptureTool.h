@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <list>
+
+#include "platform/CaptureTool.h"
+
+class QProcess;
+
+// Runs Clipwren's own capture program (clipwren-capture) as child processes
+// and reports how each one ended. It owns the running processes: they are
+// killed, never orphaned, when the tool is told to stop or is destroyed.
+class ClipwrenCaptureTool final : public QObject, public CaptureTool {
+    Q_OBJECT
+
+public:
+    // The status reported for a run that was killed by a signal or could not execute.
+    static constexpr int abnormalExitStatus = -1;
+
+    // A bare program name is looked for in appDirectory first (empty: the
+    // directory of the running binary), then on PATH; an absolute path is used as is.
+    explicit ClipwrenCaptureTool(QString program = QStringLiteral("clipwren-capture"),
+                                 QString appDirectory = QString(), QObject* parent = nullptr);
+    ~ClipwrenCaptureTool() override;
+
+    bool launch(const QStringList& arguments, Completion completion) override;
+    void terminateAll() override;
+
+    // The executable a launch would run now, or empty when there is none.
+    QString executable() const;
+
+private:
+    struct Run {
+        QProcess* process = nullptr;
+        Completion completion;
+        bool starting = true;  // still inside launch(): failures are answered there
+        bool failedToStart = false;
+    };
+
+    void finish(Run* run, int status);
+
+    QString program_;
+    QString appDirectory_;
+    std::list<Run> runs_;
+};

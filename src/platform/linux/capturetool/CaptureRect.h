@@ -1,0 +1,26 @@
+#pragma once
+
+#include <algorithm>
+
+// A rectangle of root-window pixels, the one unit the selection and the grab
+// agree on. Clipping to the root keeps a grab inside what the server can read.
+struct CaptureRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+
+    // Empty when the two do not overlap.
+    CaptureRect intersected(const CaptureRect& other) const {
+        const int left = std::max(x, other.x);
+        const int top = std::max(y, other.y);
+        const int right = std::min(x + width, other.x + other.width);
+        const int bottom = std::min(y + height, other.y + other.height);
+        if (right <= left || bottom <= top) {
+            return {};
+        }
+        return {left, top, right - left, bottom - top};
+    }
+};

@@ -1,0 +1,96 @@
+// clipwren-capture: the program Clipwren runs to take a screenshot. It selects
+// (or not, in screen mode), reads the pixels, encodes a PNG and writes it to a
+// new file, and tells the app how it went through its exit status alone.
+#include <signal.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "CaptureCommandLine.h"
+#include "CaptureFailure.h"
+#include "ExclusiveOutputFile.h"
+#include "PngEncoder.h"
+#include "SlopSelector.h"
+#include "XcbScreenGrabber.h"
+
+namespace {
+
+enum ExitStatus {
+    captured = 0,
+    cancelled = 1,
+    refused = 2,
+    failed = 3,
+};
+
+int complain(int status, const std::string& message) {
+    std::fprintf(stderr, "clipwren-capture: %s\n", message.c_str());
+    return status;
+}
+
+int capture(const CaptureToolRequest& request) {
+    XcbScreenGrabber grabber;
+    const CaptureRect root = grabber.rootRect();
+    CaptureRect area = root;
+    if (request.mode != CaptureToolMode::Screen) {
+        const std::optional<CaptureRect> selected = SlopSelector::select(request.mode);
+        if (!selected) {
+            return cancelled;
+        }
+        // Only what lies on the root can be read; nothing of it is nothing selected.
+        area = selected->intersected(root);
+        if (area.isEmpty()) {
+            return cancelled;
+        }
+    }
+
+    const std::vector<std::uint8_t> png = PngEncoder().encode(grabber.grab(area));
+    const ExclusiveOutputFile::Result result = ExclusiveOutputFile::write(request.outputPath, png);
+    switch (result.outcome) {
+        case ExclusiveOutputFile::Outcome::Written:
+            return captured;
+        case ExclusiveOutputFile::Outcome::AlreadyExists:
+            return complain(refused, result.message);
+        case ExclusiveOutputFile::Outcome::Failed:
+            break;
+    }
+    return complain(failed, result.message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CaptureToolRequest request =
+        CaptureCommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    switch (request.action) {
+        case CaptureToolRequest::Action::Help:
+            std::fputs(CaptureCommandLine::usage().c_str(), stdout);
+            return std::fflush(stdout) == 0 ? captured : failed;
+        case CaptureToolRequest::Action::UsageError:
+            complain(refused, request.error);
+            std::fputs("Try 'clipwren-capture --help' for more information.\n", stderr);
+            return refused;
+        case CaptureToolRequest::Action::Capture:
+            break;
+    }
+
+    // Refuse at once, before the user spends a selection on it; the write
+    // itself checks again, exclusively.
+    if (ExclusiveOutputFile::taken(request.outputPath)) {
+        return complain(refused, request.outputPath + " already exists; not replacing it");
+    }
+    // A file size limit should fail the write (and remove the file), not kill
+    // the process with the file half written.
+    signal(SIGXFSZ, SIG_IGN);
+
+    try {
+        return capture(request);
+    } catch (const CaptureFailure& failure) {
+        return complain(failed, failure.what());
+    } catch (const std::bad_alloc&) {
+        return complain(failed, "not enough memory for the capture");
+    } catch (const std::exception& error) {
+        return complain(failed, error.what());
+    }
+}
