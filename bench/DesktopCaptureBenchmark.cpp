@@ -18,6 +18,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+QString captureTool() {
+    return QFileInfo(QStringLiteral(CLIPWREN_BINARY)).absolutePath() +
+           QStringLiteral("/clipwren-capture");
+}
+
 const QSize screenSize(3840, 2160);
 const QString toolbarTitle = QStringLiteral("^Clipwren Capture$");
 const QString previewTitle = QStringLiteral("^Clipwren Preview$");
@@ -86,8 +91,7 @@ QString DesktopCaptureBenchmark::run(const ScreenshotFile& wallpaper) {
 }
 
 QString DesktopCaptureBenchmark::missingPrerequisite() {
-    const QString tool = QFileInfo(QStringLiteral(CLIPWREN_BINARY)).absolutePath() +
-                         QStringLiteral("/clipwren-capture");
+    const QString tool = captureTool();
     if (!QFileInfo(tool).isExecutable()) {
         return tool + QStringLiteral(" is not built");
     }
@@ -111,7 +115,7 @@ QString DesktopCaptureBenchmark::measure() {
     std::this_thread::sleep_for(3s);
     const qint64 idleBytes = appResidentBytes();
 
-    QList<double> maim, scrot, file, card;
+    QList<double> maim, scrot, tool, file, card;
     const QString scratch = home_.tempDirectory();
     for (int index = 0; index < captures; ++index) {
         // The peers run between the app's captures, so all three see the same load.
@@ -137,10 +141,24 @@ QString DesktopCaptureBenchmark::measure() {
                 std::printf("Desktop capture: maim's PNG %.2f MB, scrot's %.2f MB\n",
                             QFileInfo(maimFile).size() / 1e6, QFileInfo(scrotFile).size() / 1e6);
             }
+            // Our tool alone: what of the app's time is the grab and the encode.
+            const QString toolFile = scratch + QStringLiteral("/tool-%1.png").arg(index);
+            const auto toolMs = timePeer(
+                captureTool(), {QStringLiteral("--mode"), QStringLiteral("screen"), toolFile});
+            if (!toolMs) {
+                return QStringLiteral(
+                    "Desktop capture benchmark failed: the tool did not capture\n");
+            }
+            if (index == 0) {
+                std::printf("Desktop capture: clipwren-capture's PNG %.2f MB\n",
+                            QFileInfo(toolFile).size() / 1e6);
+            }
             QFile::remove(maimFile);
             QFile::remove(scrotFile);
+            QFile::remove(toolFile);
             maim.append(*maimMs);
             scrot.append(*scrotMs);
+            tool.append(*toolMs);
         }
         QString error;
         const auto times = timeAppCapture(&error);
@@ -175,6 +193,9 @@ QString DesktopCaptureBenchmark::measure() {
         QStringLiteral("  maim -u -f png alone                 %1 ms\n").arg(maimMs, 7, 'f', 1);
     report +=
         QStringLiteral("  scrot alone                          %1 ms\n").arg(scrotMs, 7, 'f', 1);
+    report += QStringLiteral("  clipwren-capture --mode screen alone %1 ms  = %2 x maim\n")
+                  .arg(median(tool), 7, 'f', 1)
+                  .arg(median(tool) / maimMs, 0, 'f', 2);
     const auto line = [&](const char* what, double ms, double target) {
         return QStringLiteral("  %1 %2 ms  = %3 x maim, %4 x scrot  (target <= %5 x maim: %6)\n")
             .arg(QString::fromLatin1(what), -36)

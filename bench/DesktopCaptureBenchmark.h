@@ -15,7 +15,8 @@ class VirtualDesktop;
 // virtual desktop whose wallpaper is a busy screenshot: a click on the
 // toolbar's Screen button until the file is saved and the clipboard offers
 // it, and until the preview card is mapped, each against maim and scrot alone
-// in the same run; and the app's resident memory idle and after ten captures.
+// in the same run (and clipwren-capture alone, to show where the time goes);
+// and the app's resident memory idle and after ten captures.
 // It owns the desktop and the app for the length of the run.
 class DesktopCaptureBenchmark {
 public:
