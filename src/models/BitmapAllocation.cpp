@@ -84,6 +84,10 @@ qint64 BitmapAllocation::bitmapsAlive() {
 }
 
 void BitmapAllocation::returnLargeBlocksToTheSystem() {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer brings its own allocator, which has no such knob.
+    return;
+#endif
     if (mallopt(M_MMAP_THRESHOLD, mmapThreshold) != 1) {
         qWarning("Clipwren: could not set the malloc mapping threshold");
     }

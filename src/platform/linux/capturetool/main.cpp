@@ -15,6 +15,14 @@
 #include "SlopSelector.h"
 #include "XcbScreenGrabber.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Slop's window picking keeps the child lists XQueryTree hands it; the process
+// ends right after, so a leak check of our own code must not count them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:XQueryTree\n";
+}
+#endif
+
 namespace {
 
 enum ExitStatus {
