@@ -15,7 +15,7 @@ namespace {
 enum class Pattern { Noise, Gradient, Solid };
 
 RgbImage makeImage(int width, int height, Pattern pattern) {
-    RgbImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 3)};
+    RgbImage image{width, height, ByteBuffer(std::size_t(width) * height * 3)};
     std::mt19937 random(static_cast<unsigned>(width * 131 + height));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Images, PngEncoderTest,
 
 TEST(PngEncoderErrorTest, RefusesAnImageWithoutPixels) {
     EXPECT_THROW(PngEncoder().encode(RgbImage{}), CaptureFailure);
-    EXPECT_THROW(PngEncoder().encode(RgbImage{4, 4, std::vector<std::uint8_t>(10)}),
-                 CaptureFailure);
+    EXPECT_THROW(PngEncoder().encode(RgbImage{4, 4, ByteBuffer(10)}), CaptureFailure);
 }
 
 }  // namespace

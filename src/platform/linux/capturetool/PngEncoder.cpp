@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "CaptureFailure.h"
+#include "RowHalves.h"
 
 namespace {
 
@@ -104,19 +105,20 @@ std::vector<std::uint8_t> PngEncoder::encode(const RgbImage& image) const {
     const std::size_t rowBytes = image.rowBytes();
     const std::size_t filteredRowBytes = rowBytes + 1;
 
-    std::vector<std::uint8_t> filtered(filteredRowBytes * image.height);
-    for (int y = 0; y < image.height; ++y) {
-        filterRow(options_.filter, image.row(y), y > 0 ? image.row(y - 1) : nullptr, rowBytes,
-                  filtered.data() + filteredRowBytes * y);
-    }
+    ByteBuffer filtered(filteredRowBytes * image.height);
+    RowHalves::run(image.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            filterRow(options_.filter, image.row(y), y > 0 ? image.row(y - 1) : nullptr, rowBytes,
+                      filtered.data() + filteredRowBytes * y);
+        }
+    });
 
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
         libdeflate_alloc_compressor(options_.compressionLevel));
     if (!compressor) {
         throw CaptureFailure("cannot start the PNG compressor");
     }
-    std::vector<std::uint8_t> zlib(
-        libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
+    ByteBuffer zlib(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
     const std::size_t zlibSize = libdeflate_zlib_compress(
         compressor.get(), filtered.data(), filtered.size(), zlib.data(), zlib.size());
     if (zlibSize == 0) {
@@ -124,7 +126,7 @@ std::vector<std::uint8_t> PngEncoder::encode(const RgbImage& image) const {
     }
     // The filtered rows are no longer needed; give their memory back before
     // the file is assembled.
-    std::vector<std::uint8_t>().swap(filtered);
+    ByteBuffer().swap(filtered);
 
     std::vector<std::uint8_t> png;
     png.reserve(zlibSize + zlibSize / idatChunkLimit * 12 + 64);

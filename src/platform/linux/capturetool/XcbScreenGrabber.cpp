@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CaptureFailure.h"
+#include "RowHalves.h"
 
 namespace {
 
@@ -159,8 +160,12 @@ bool XcbScreenGrabber::grabThroughSharedMemory(const CaptureRect& area, RgbImage
     std::free(error);
     const bool complete = reply && reply->depth == screen_->root_depth && reply->size >= size;
     if (complete) {
-        converter_->convert(static_cast<const std::uint8_t*>(memory), area.width, area.height,
-                            image.pixels.data());
+        const auto* source = static_cast<const std::uint8_t*>(memory);
+        const std::size_t sourceStride = converter_->serverRowBytes(area.width);
+        RowHalves::run(area.height, [&](int firstRow, int endRow) {
+            converter_->convert(source + sourceStride * firstRow, area.width, endRow - firstRow,
+                                image.pixels.data() + image.rowBytes() * firstRow);
+        });
     }
     munmap(memory, size);
     if (!complete && xcb_connection_has_error(connection_)) {
