@@ -1,10 +1,10 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/CanberraSystemSounds.h"
+#include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/FreedesktopWorkspace.h"
 #include "platform/linux/LocalFileManager.h"
 #include "platform/linux/LocalSocketReopenChannel.h"
-#include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/PathFolderBookmarks.h"
 #include "platform/linux/PrivateTemporaryDirectory.h"
 #include "platform/linux/QSettingsPreferences.h"
@@ -37,7 +37,8 @@ LinuxPlatform::LinuxPlatform()
       workspace_(std::make_unique<FreedesktopWorkspace>()),
       systemSounds_(std::make_unique<CanberraSystemSounds>()),
       globalHotKeys_(std::make_unique<X11GlobalHotKeys>()),
-      reopenChannel_(std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_)) {}
+      reopenChannel_(
+          std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_, *scheduler_)) {}
 
 // Members go in reverse order: the reopen channel before the directory it lives in.
 LinuxPlatform::~LinuxPlatform() = default;
