@@ -1,10 +1,10 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/CanberraSystemSounds.h"
-#include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/FreedesktopWorkspace.h"
 #include "platform/linux/LocalFileManager.h"
 #include "platform/linux/LocalSocketReopenChannel.h"
+#include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/PathFolderBookmarks.h"
 #include "platform/linux/PrivateTemporaryDirectory.h"
 #include "platform/linux/QSettingsPreferences.h"
