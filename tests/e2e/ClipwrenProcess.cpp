@@ -31,6 +31,15 @@ bool ClipwrenProcess::start(QString* error) {
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardOutputFile(logPath_);
     desktop_.adopt(process_);
+    if (childSetup_) {
+        process_.setChildProcessModifier(
+            [adopted = process_.childProcessModifier(), setup = childSetup_] {
+                if (adopted) {
+                    adopted();
+                }
+                setup();
+            });
+    }
     process_.start(binary_, {});
     if (!process_.waitForStarted(5000)) {
         *error = QStringLiteral("cannot start ") + binary_;

@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class TestHome;
@@ -20,6 +21,9 @@ public:
     ClipwrenProcess(const ClipwrenProcess&) = delete;
     ClipwrenProcess& operator=(const ClipwrenProcess&) = delete;
 
+    // Runs in the first instance's process just before it becomes the binary (a
+    // lower descriptor limit, an ignored signal); set before start().
+    void setChildSetup(std::function<void()> setup) { childSetup_ = std::move(setup); }
     // Starts the first instance and waits until it accepts reopen requests.
     bool start(QString* error);
     bool isRunning();
@@ -44,4 +48,5 @@ private:
     QString binary_;
     QProcess process_;
     QString logPath_;
+    std::function<void()> childSetup_;
 };

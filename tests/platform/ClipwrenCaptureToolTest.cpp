@@ -1,6 +1,10 @@
 #include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -274,5 +278,88 @@ TEST_F(ClipwrenCaptureToolTest, SeveralRunsEachGetTheirOwnCompletion) {
     std::sort(statuses.begin(), statuses.end());
     EXPECT_EQ(statuses, (QList<int>{3, 4, 5}));
 }
+
+// --- The tool never outlives the app ---------------------------------------
+
+struct LifetimeCase {
+    const char* name;
+    bool appEndsBeforeBinding;
+    // How the tool ends: by itself at once, or by the signal the app's end sends.
+    bool endsBySignal;
+
+    friend void PrintTo(const LifetimeCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class ToolLifetimeTest : public ::testing::TestWithParam<LifetimeCase> {};
+
+// Processes of our own stand for the app and its tool, under a keeper that
+// takes the orphaned tool in (a subreaper) so its end can be seen. Only calls
+// that are safe after fork run in them; the keeper's exit status is the verdict.
+TEST_P(ToolLifetimeTest, TheToolEndsWithTheApp) {
+    const LifetimeCase testCase = GetParam();
+    const pid_t keeper = ::fork();
+    ASSERT_GE(keeper, 0);
+    if (keeper == 0) {
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        int bound[2];
+        if (::pipe(bound) != 0) {
+            ::_exit(10);
+        }
+        const pid_t app = ::fork();
+        if (app == 0) {
+            const pid_t appPid = ::getpid();
+            const pid_t tool = ::fork();
+            if (tool == 0) {
+                if (testCase.appEndsBeforeBinding) {
+                    // The app dies between fork and binding: the tool is handed on.
+                    while (::getppid() == appPid) {
+                        ::sched_yield();
+                    }
+                }
+                ClipwrenCaptureTool::bindLifetimeTo(appPid);
+                const pid_t self = ::getpid();
+                [[maybe_unused]] const ssize_t written = ::write(bound[1], &self, sizeof self);
+                while (true) {
+                    ::pause();  // the tool at work
+                }
+            }
+            if (!testCase.appEndsBeforeBinding) {
+                pid_t boundTool = 0;
+                [[maybe_unused]] const ssize_t got = ::read(bound[0], &boundTool, sizeof boundTool);
+            }
+            ::_exit(0);
+        }
+        ::close(bound[1]);
+        int status = 0;
+        ::waitpid(app, &status, 0);
+        // The end of the pipe, unless a tool bound after the app's end goes on working.
+        pid_t survivor = 0;
+        if (::read(bound[0], &survivor, sizeof survivor) == sizeof survivor) {
+            ::kill(survivor, SIGKILL);
+            ::waitpid(survivor, &status, 0);
+            ::_exit(13);
+        }
+        // The tool, now ours.
+        if (::waitpid(-1, &status, 0) < 0) {
+            ::_exit(11);
+        }
+        const bool endedAsExpected = testCase.endsBySignal
+                                         ? WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM
+                                         : WIFEXITED(status) && WEXITSTATUS(status) != 0;
+        ::_exit(endedAsExpected ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(keeper, &status, 0), keeper);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10: no pipe, 11: the tool was not ours, 12: it ended otherwise, "
+           "13: it went on working";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetimes, ToolLifetimeTest,
+                         ::testing::Values(LifetimeCase{"AppEndsWhileTheToolRuns", false, true},
+                                           LifetimeCase{"AppEndsBeforeTheToolIsBound", true,
+                                                        false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -55,4 +55,36 @@ TEST(TerminationSignalsLifetimeTest, PreviousHandlersComeBackWhenDestroyed) {
     }
 }
 
+// Started under nohup (or by anything else that ignores a signal for us): the
+// signal was meant not to reach us, so we leave it ignored.
+TEST(TerminationSignalsLifetimeTest, ASignalIgnoredAtStartStaysIgnored) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
+    QList<int> received;
+    {
+        TerminationSignals termination([&](int number) { received.append(number); });
+        ASSERT_TRUE(termination.isActive());
+        struct sigaction current {};
+        ::sigaction(SIGHUP, nullptr, &current);
+        EXPECT_EQ(current.sa_handler, SIG_IGN);
+
+        ASSERT_EQ(::raise(SIGHUP), 0);
+        // The others are still ours: once SIGTERM has come through, so would SIGHUP have.
+        ASSERT_EQ(::raise(SIGTERM), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, waitLimitMs));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(received, QList<int>{SIGTERM});
+        // Quitting gives the handled signals their default action back, not this one.
+        ::sigaction(SIGHUP, nullptr, &current);
+        EXPECT_EQ(current.sa_handler, SIG_IGN);
+    }
+    struct sigaction after {};
+    ::sigaction(SIGHUP, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    ::sigaction(SIGHUP, &before, nullptr);
+}
+
 }  // namespace

@@ -2,23 +2,80 @@
 
 #include <canberra.h>
 
+#include <QThreadPool>
+#include <QtDebug>
+#include <memory>
+
 namespace {
 
-// How long quitting waits for a sound request still being handed over.
-constexpr int shutdownWaitMs = 1000;
+// One libcanberra context, opened on the first sound. Used by one thread at a
+// time (the worker's), and closed with the last player that holds it.
+class CanberraContext {
+public:
+    CanberraContext() = default;
+    CanberraContext(const CanberraContext&) = delete;
+    CanberraContext& operator=(const CanberraContext&) = delete;
+    ~CanberraContext() {
+        if (context_ != nullptr) {
+            ca_context_destroy(context_);
+        }
+    }
+
+    void play(const QByteArray& eventId) {
+        if (context_ == nullptr && !failed_) {
+            open();
+        }
+        if (context_ != nullptr) {
+            // Plays asynchronously; a missing sound or device just fails.
+            ca_context_play(context_, 0, CA_PROP_EVENT_ID, eventId.constData(),
+                            CA_PROP_EVENT_DESCRIPTION, "Screenshot taken", nullptr);
+        }
+    }
+
+private:
+    void open() {
+        ca_context* context = nullptr;
+        if (ca_context_create(&context) == CA_SUCCESS &&
+            ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Clipwren",
+                                    CA_PROP_APPLICATION_ID, "clipwren", nullptr) == CA_SUCCESS &&
+            ca_context_open(context) == CA_SUCCESS) {
+            context_ = context;
+            return;
+        }
+        if (context != nullptr) {
+            ca_context_destroy(context);
+        }
+        failed_ = true;
+    }
+
+    ca_context* context_ = nullptr;
+    bool failed_ = false;
+};
 
 }  // namespace
 
-CanberraSystemSounds::CanberraSystemSounds() {
-    worker_.setMaxThreadCount(1);
-    worker_.setExpiryTimeout(-1);
+CanberraSystemSounds::CanberraSystemSounds(Player player, std::chrono::milliseconds shutdownWait)
+    : player_(std::move(player)), shutdownWait_(shutdownWait), worker_(new QThreadPool) {
+    if (!player_) {
+        player_ = [context = std::make_shared<CanberraContext>()](const QByteArray& eventId) {
+            context->play(eventId);
+        };
+    }
+    worker_->setMaxThreadCount(1);
+    worker_->setExpiryTimeout(-1);
 }
 
 CanberraSystemSounds::~CanberraSystemSounds() {
-    // A context still in use by a hung request is left to the process exit.
-    if (worker_.waitForDone(shutdownWaitMs) && context_ != nullptr) {
-        ca_context_destroy(context_);
+    if (worker_->waitForDone(int(shutdownWait_.count()))) {
+        delete worker_;
+        return;
     }
+    // A sound server that never answers must not keep us from quitting. The
+    // request in hand keeps what it uses (its copy of the player) and ends
+    // with the process, or finishes and lets its thread go; the rest are dropped.
+    qWarning("Clipwren: the sound server did not answer; quitting without waiting for it");
+    worker_->clear();
+    worker_->setExpiryTimeout(0);
 }
 
 QString CanberraSystemSounds::eventId(const QString& name) {
@@ -33,26 +90,5 @@ void CanberraSystemSounds::play(const QString& name) {
     if (id.isEmpty()) {
         return;
     }
-    worker_.start([this, id] {
-        if (context_ == nullptr && !contextFailed_) {
-            ca_context* context = nullptr;
-            if (ca_context_create(&context) == CA_SUCCESS &&
-                ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Clipwren",
-                                        CA_PROP_APPLICATION_ID, "clipwren",
-                                        nullptr) == CA_SUCCESS &&
-                ca_context_open(context) == CA_SUCCESS) {
-                context_ = context;
-            } else {
-                if (context != nullptr) {
-                    ca_context_destroy(context);
-                }
-                contextFailed_ = true;
-            }
-        }
-        if (context_ != nullptr) {
-            // Plays asynchronously; a missing sound or device just fails.
-            ca_context_play(context_, 0, CA_PROP_EVENT_ID, id.constData(),
-                            CA_PROP_EVENT_DESCRIPTION, "Screenshot taken", nullptr);
-        }
-    });
+    worker_->start([player = player_, id] { player(id); });
 }

@@ -1,6 +1,7 @@
 #include "platform/linux/ClipwrenCaptureTool.h"
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -13,6 +14,8 @@ namespace {
 
 // Generous: a killed process is reaped in milliseconds.
 constexpr int reapTimeoutMs = 5000;
+// The status of a tool that ended before it ran because the app was gone.
+constexpr int orphanedExitCode = 127;
 
 }  // namespace
 
@@ -56,7 +59,7 @@ bool ClipwrenCaptureTool::launch(const QStringList& arguments, Completion comple
     // The tool's complaints go to our stderr (the session log), not into a pipe nobody reads.
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // If we die, a selection left on screen would hold the pointer for nobody.
-    process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process->setChildProcessModifier([parent = ::getpid()] { bindLifetimeTo(parent); });
 
     runs_.push_back(Run{process, std::move(completion)});
     Run* run = &runs_.back();
@@ -85,6 +88,15 @@ bool ClipwrenCaptureTool::launch(const QStringList& arguments, Completion comple
         return false;
     }
     return true;
+}
+
+void ClipwrenCaptureTool::bindLifetimeTo(pid_t parent) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Had the app died between fork and prctl, the tool would already belong
+    // to another parent, and no signal would ever come.
+    if (::getppid() != parent) {
+        ::_exit(orphanedExitCode);
+    }
 }
 
 void ClipwrenCaptureTool::finish(Run* run, int status) {

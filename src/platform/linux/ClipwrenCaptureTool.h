@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QObject>
 #include <QString>
 #include <list>
@@ -29,6 +31,10 @@ public:
 
     // The executable a launch would run now, or empty when there is none.
     QString executable() const;
+
+    // Runs in the tool's process before it becomes the tool: the tool gets
+    // SIGTERM when `parent` ends, and ends at once if `parent` has ended already.
+    static void bindLifetimeTo(pid_t parent);
 
 private:
     struct Run {

@@ -37,7 +37,8 @@ LinuxPlatform::LinuxPlatform()
       workspace_(std::make_unique<FreedesktopWorkspace>()),
       systemSounds_(std::make_unique<CanberraSystemSounds>()),
       globalHotKeys_(std::make_unique<X11GlobalHotKeys>()),
-      reopenChannel_(std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_)) {}
+      reopenChannel_(
+          std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_, *scheduler_)) {}
 
 // Members go in reverse order: the reopen channel before the directory it lives in.
 LinuxPlatform::~LinuxPlatform() = default;

@@ -1,10 +1,17 @@
 #include "platform/linux/LocalSocketReopenChannel.h"
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QtDebug>
+#include <algorithm>
 
+#include "platform/Scheduler.h"
 #include "platform/TemporaryDirectory.h"
 
 namespace {
@@ -16,23 +23,26 @@ constexpr qint64 maxLineLength = ReopenChannel::maxMessageLength + 2;
 constexpr int connectTimeoutMs = 2000;
 constexpr int writeTimeoutMs = 2000;
 constexpr int startupLockTimeoutMs = 10000;
+// Retries of a server that cannot listen again slow down to this.
+constexpr std::chrono::milliseconds longestRelistenDelay{60000};
 
-// Whatever such a client sends next cannot be trusted to start on a line of its own.
-void dropOverlongClient(QLocalSocket* client) {
-    qWarning("Clipwren: closed a reopen-channel connection that sent a line longer than %d bytes",
-             int(ReopenChannel::maxMessageLength));
-    client->abort();
+bool isSocket(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 }  // namespace
 
-LocalSocketReopenChannel::LocalSocketReopenChannel(TemporaryDirectory& directory, QObject* parent)
-    : QObject(parent), directory_(directory) {}
+LocalSocketReopenChannel::LocalSocketReopenChannel(TemporaryDirectory& directory,
+                                                   Scheduler& scheduler, QObject* parent)
+    : QObject(parent), directory_(directory), scheduler_(scheduler) {}
 
 LocalSocketReopenChannel::~LocalSocketReopenChannel() {
     if (server_) {
         server_->close();  // removes the socket file
     }
+    // The start-up lock goes last, with its member: no later launch listens
+    // before our socket is gone.
 }
 
 ReopenChannel::Role LocalSocketReopenChannel::claimOrForward(const QByteArray& message) {
@@ -59,9 +69,13 @@ ReopenChannel::Role LocalSocketReopenChannel::claimOrForward(const QByteArray& m
     }
 
     // Two launches at once must not both listen: the second listener would
-    // silently replace the first one's socket. Whoever holds the lock decides.
-    QLockFile startupLock(*directory + QStringLiteral("/reopen.lock"));
-    if (!startupLock.tryLock(startupLockTimeoutMs)) {
+    // silently replace the first one's socket. Whoever holds the lock decides,
+    // and the running instance keeps it: while its server is down for a moment,
+    // a launch waits for it to come back instead of starting a second instance.
+    auto startupLock = std::make_unique<QLockFile>(*directory + QStringLiteral("/reopen.lock"));
+    // Only a lock whose process is gone is stale, however long it has been held.
+    startupLock->setStaleLockTime(0);
+    if (!startupLock->tryLock(startupLockTimeoutMs)) {
         return forwardTo(socketPath, line) == ForwardResult::sent ? Role::forwarded
                                                                   : Role::unavailable;
     }
@@ -75,7 +89,17 @@ ReopenChannel::Role LocalSocketReopenChannel::claimOrForward(const QByteArray& m
     }
     // Nobody listens: whatever socket file is left belongs to a process that is gone.
     QLocalServer::removeServer(socketPath);
-    return listenOn(socketPath) ? Role::primary : Role::unavailable;
+    if (!listenOn(socketPath)) {
+        return Role::unavailable;
+    }
+    socketPath_ = socketPath;
+    instanceLock_ = std::move(startupLock);
+    // Qt closes a server whose accept fails (out of descriptors, say) and removes
+    // its socket file; someone may remove the file too. Either shows in the folder.
+    socketWatcher_ = new QFileSystemWatcher(QStringList{*directory}, this);
+    connect(socketWatcher_, &QFileSystemWatcher::directoryChanged, this,
+            &LocalSocketReopenChannel::keepListening);
+    return Role::primary;
 }
 
 void LocalSocketReopenChannel::setMessageHandler(
@@ -116,6 +140,7 @@ bool LocalSocketReopenChannel::listenOn(const QString& socketPath) {
     // Only our own user may connect (the socket's mode is 0700).
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(socketPath)) {
+        qWarning() << "Clipwren: cannot listen for later launches:" << server->errorString();
         return false;
     }
     connect(server.get(), &QLocalServer::newConnection, this,
@@ -124,20 +149,70 @@ bool LocalSocketReopenChannel::listenOn(const QString& socketPath) {
     return true;
 }
 
+void LocalSocketReopenChannel::keepListening() {
+    if (socketPath_.isEmpty() || (server_ && server_->isListening() && isSocket(socketPath_))) {
+        return;
+    }
+    if (server_) {
+        const QString reason = server_->isListening() ? QStringLiteral("its socket file is gone")
+                                                      : server_->errorString();
+        qWarning() << "Clipwren: the socket for later launches stopped working (" << reason
+                   << "); listening again";
+        server_.reset();
+    }
+    // We hold the start-up lock: whatever lies at the path is a leftover of ours.
+    QLocalServer::removeServer(socketPath_);
+    if (listenOn(socketPath_)) {
+        relistenDelay_ = relistenRetryDelay;
+        return;
+    }
+    if (!relistenScheduled_) {
+        relistenScheduled_ = true;
+        scheduler_.runAfter(relistenDelay_, this, [this] {
+            relistenScheduled_ = false;
+            keepListening();
+        });
+        relistenDelay_ = std::min(relistenDelay_ * 2, longestRelistenDelay);
+    }
+}
+
 void LocalSocketReopenChannel::acceptConnections() {
-    while (QLocalSocket* client = server_->nextPendingConnection()) {
+    while (server_) {
+        QLocalSocket* client = server_->nextPendingConnection();
+        if (client == nullptr) {
+            break;
+        }
         // Parented to us, so a client that never finishes goes with the channel.
         client->setParent(this);
+        if (clients_.isEmpty()) {
+            warnedOfDrops_ = false;  // the last run of drops is over
+        }
+        clients_.append(client);
         connect(client, &QLocalSocket::readyRead, this, [this, client] { readRequests(client); });
         connect(client, &QLocalSocket::disconnected, this, [this, client] {
             readRequests(client);
-            client->deleteLater();
+            if (clients_.removeOne(client)) {
+                client->deleteLater();
+            }
+        });
+        // A launch says its line at once; one that keeps the connection open
+        // without a word only holds a descriptor we may need.
+        scheduler_.runAfter(clientTimeout, client, [this, client] {
+            readRequests(client);
+            dropClient(client, "stayed connected too long");
         });
         readRequests(client);
+        // Whatever the oldest had to say has been read as it came.
+        while (clients_.size() > maxClients) {
+            dropClient(clients_.first(), "was the oldest of too many");
+        }
     }
 }
 
 void LocalSocketReopenChannel::readRequests(QLocalSocket* client) {
+    if (!clients_.contains(client)) {
+        return;  // dropped already
+    }
     while (client->canReadLine()) {
         QByteArray line = client->readLine(maxLineLength);
         if (line.endsWith('\n')) {
@@ -147,7 +222,8 @@ void LocalSocketReopenChannel::readRequests(QLocalSocket* client) {
             }
         }
         if (line.size() > maxMessageLength) {
-            dropOverlongClient(client);
+            // Whatever such a client sends next cannot be trusted to start on a line of its own.
+            dropClient(client, "sent a line that is too long");
             return;
         }
         // A blank line carries nothing; it is no request.
@@ -156,8 +232,22 @@ void LocalSocketReopenChannel::readRequests(QLocalSocket* client) {
         }
     }
     if (client->bytesAvailable() > maxLineLength) {
-        dropOverlongClient(client);
+        dropClient(client, "sent a line that is too long");
     }
+}
+
+void LocalSocketReopenChannel::dropClient(QLocalSocket* client, const char* reason) {
+    if (!clients_.removeOne(client)) {
+        return;
+    }
+    // One line for a run of drops, not one per client of a flood.
+    if (!warnedOfDrops_) {
+        warnedOfDrops_ = true;
+        qWarning("Clipwren: closed a connection for later launches that %s", reason);
+    }
+    client->disconnect(this);
+    client->abort();
+    client->deleteLater();
 }
 
 void LocalSocketReopenChannel::deliverMessage(const QByteArray& message) {

@@ -18,13 +18,19 @@ constexpr std::array<int, 3> handledSignals{SIGINT, SIGTERM, SIGHUP};
 volatile sig_atomic_t signalWriteFd = -1;
 int signalReadFd = -1;
 std::array<struct sigaction, handledSignals.size()> previousActions{};
+// A signal that was ignored when we started (nohup, a background job of a
+// script) was meant not to reach us: it keeps being ignored and is not ours.
+std::array<bool, handledSignals.size()> installed{};
 
 void restoreDefaultActions() {
-    for (const int number : handledSignals) {
+    for (std::size_t i = 0; i < handledSignals.size(); ++i) {
+        if (!installed[i]) {
+            continue;
+        }
         struct sigaction action {};
         action.sa_handler = SIG_DFL;
         sigemptyset(&action.sa_mask);
-        ::sigaction(number, &action, nullptr);
+        ::sigaction(handledSignals[i], &action, nullptr);
     }
 }
 
@@ -54,11 +60,16 @@ TerminationSignals::TerminationSignals(Action action, QObject* parent)
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
 
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
+        installed[i] = false;
+        if (::sigaction(handledSignals[i], nullptr, &previousActions[i]) != 0 ||
+            previousActions[i].sa_handler == SIG_IGN) {
+            continue;
+        }
         struct sigaction handler {};
         handler.sa_handler = onSignal;
         sigemptyset(&handler.sa_mask);
         handler.sa_flags = SA_RESTART;
-        ::sigaction(handledSignals[i], &handler, &previousActions[i]);
+        installed[i] = ::sigaction(handledSignals[i], &handler, nullptr) == 0;
     }
 }
 
@@ -67,7 +78,10 @@ TerminationSignals::~TerminationSignals() {
         return;
     }
     for (std::size_t i = 0; i < handledSignals.size(); ++i) {
-        ::sigaction(handledSignals[i], &previousActions[i], nullptr);
+        if (installed[i]) {
+            ::sigaction(handledSignals[i], &previousActions[i], nullptr);
+            installed[i] = false;
+        }
     }
     delete notifier_;
     const int writeFd = signalWriteFd;

@@ -9,6 +9,7 @@ class QSocketNotifier;
 // so destructors run and temporary files are removed. The signal handler only
 // writes to a socket pair; the rest happens on the main thread. A second signal
 // while quitting takes the default action, so a stuck quit can still be ended.
+// A signal that was ignored when it was made (nohup) stays ignored.
 // At most one instance may exist at a time; it restores the previous handlers.
 class TerminationSignals final : public QObject {
     Q_OBJECT
