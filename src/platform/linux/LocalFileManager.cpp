@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtDebug>
@@ -405,12 +406,20 @@ bool LocalFileManager::remove(const QString& path) {
 
 bool LocalFileManager::moveToTrash(const QString& path) {
     // Qt follows the freedesktop trash rules: the trash folder on the file's
-    // own mount where there is one, else the home trash. It makes the home
-    // trash itself but not the data folder above it, which a fresh account
-    // may not have yet.
+    // own mount where there is one, else the home trash. When it cannot make
+    // the home trash it goes on with an empty folder name, moves the file into
+    // "files" under the working directory and reports success. So the home
+    // trash must be a folder before Qt is asked, or nothing is moved.
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!dataHome.isEmpty()) {
-        QDir().mkpath(dataHome);
+    const QString homeTrash = dataHome + QStringLiteral("/Trash");
+    if (!dataHome.isEmpty() && QDir().mkpath(dataHome)) {
+        // Private, as the trash rules ask; an existing one is left as it is.
+        ::mkdir(QFile::encodeName(homeTrash).constData(), 0700);
+    }
+    if (!QFileInfo(homeTrash).isDir()) {
+        const std::lock_guard lock(mutex_);
+        errorString_ = QStringLiteral("there is no trash folder at %1").arg(homeTrash);
+        return false;
     }
     QFile file(path);
     if (!file.moveToTrash()) {
