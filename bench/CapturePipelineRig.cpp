@@ -19,11 +19,11 @@ CapturePipelineRig::CapturePipelineRig(ImageFormat format)
       recentCaptures_(scheduler_, fakes_.workspace),
       service_(
           settings_, CaptureService::Outputs{clipboardService_, saveService_, recentCaptures_},
-          CaptureService::Facilities{fakes_.captureTool, fakes_.screenCaptureAccess,
-                                     fakes_.keyMonitors, fakes_.screens, fakes_.panelWindowHints,
-                                     fakes_.environment, fakes_.temporaryDirectory, scheduler_,
-                                     fakes_.folderBookmarks, fakes_.systemSounds, fakes_.clock,
-                                     fakes_.dialogs, fakes_.workspace, fileManager_}) {
+          CaptureService::Facilities{
+              fakes_.captureTool, fakes_.screenCaptureAccess, fakes_.keyMonitors, fakes_.screens,
+              fakes_.panelWindowHints, fakes_.environment, fakes_.temporaryDirectory, scheduler_,
+              fakes_.folderBookmarks, fakes_.systemSounds, fakes_.clock, fakes_.dialogs,
+              fakes_.workspace, fileManager_, fakes_.notifications}) {
     // The preview card is a window of its own, drawn after the pipeline is done.
     fakes_.environment.variables.insert(QStringLiteral("XCTestConfigurationFilePath"));
     settings_.setHasCompletedOnboarding(true);

@@ -31,7 +31,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.screens, platform_.panelWindowHints, platform_.environment,
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
-            platform_.fileManager});
+            platform_.fileManager, platform_.notifications});
     shortcutService_ = std::make_unique<ShortcutService>(*captureService_, platform_.globalHotKeys,
                                                          platform_.scheduler);
     ShortcutService::instance = shortcutService_.get();

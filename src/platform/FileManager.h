@@ -29,7 +29,14 @@ public:
     virtual bool writeReplacing(const QString& path, const QByteArray& bytes) = 0;
     // Moves a file to a new name without ever replacing another entry.
     virtual Outcome moveWithoutReplacing(const QString& from, const QString& to) = 0;
+    // Removes the file for good; for files of our own the user never chose.
     virtual bool remove(const QString& path) = 0;
+    // Moves the file to the user's trash, where it can be restored from. False
+    // when no trash can take it; the file then stays where it was.
+    virtual bool moveToTrash(const QString& path) = 0;
     // The longest file name the folder's file system accepts, in UTF-8 bytes.
     virtual int maximumFileNameLength(const QString& folder) const = 0;
+    // Why the last operation that failed did, in the system's words; empty
+    // when nothing has failed yet.
+    virtual QString errorString() const = 0;
 };

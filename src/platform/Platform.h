@@ -8,6 +8,7 @@ class FolderBookmarks;
 class GlobalHotKeys;
 class KeyMonitors;
 class LoginItemService;
+class Notifications;
 class PanelWindowHints;
 class Preferences;
 class ProcessEnvironment;
@@ -39,4 +40,5 @@ struct Platform {
     Workspace& workspace;
     SystemSounds& systemSounds;
     GlobalHotKeys& globalHotKeys;
+    Notifications& notifications;
 };

@@ -14,6 +14,7 @@
 #include "models/CapturedImage.h"
 #include "platform/KeyMonitors.h"
 #include "platform/Screens.h"
+#include "services/SaveService.h"
 
 class CaptureTool;
 class ClipboardService;
@@ -21,10 +22,10 @@ class Clock;
 class Dialogs;
 class FileManager;
 class FolderBookmarks;
+class Notifications;
 class PanelWindowHints;
 class ProcessEnvironment;
 class RecentCapturesManager;
-class SaveService;
 class Scheduler;
 class ScreenCaptureAccess;
 class Screens;
@@ -66,6 +67,8 @@ public:
         Dialogs& dialogs;
         Workspace& workspace;
         FileManager& fileManager;
+        // Where a screenshot that was not saved is reported.
+        Notifications& notifications;
     };
 
     // The toolbar panel's size, and its distance below the top of the work area.
@@ -137,15 +140,27 @@ private:
     // The pipeline for an image read without its thumbnail: clipboard and save
     // at once, the thumbnail on a worker meanwhile, the rest once it is there.
     void handleCapturedImageBeforeThumbnail(const CapturedImagePointer& image);
-    // Clipboard, then the save folder; the saved location.
-    std::optional<QUrl> offerAndSave(const CapturedImagePointer& image);
-    // The record, the recent list, the session's end, the preview and the sound.
-    void recordCapture(const CapturedImagePointer& image, const std::optional<QUrl>& savedURL);
+    // Where a capture was saved, or why it was not.
+    struct SavedFile {
+        std::optional<QUrl> location;
+        std::optional<SaveService::Failure> failure;
+    };
+    // Clipboard, then the save folder.
+    SavedFile offerAndSave(const CapturedImagePointer& image);
+    // The record, the recent list, the session's end, the preview and the
+    // sound; then the report of a save that failed.
+    void recordCapture(const CapturedImagePointer& image, const SavedFile& saved);
+    // Tells stderr and the desktop that the capture's file was not written;
+    // the notice offers Save As for it.
+    void reportSaveFailure(const CaptureResult& result, const SaveService::Failure& failure);
+    // Asks where to save a copy of the capture and points it at that file. By
+    // value: the panel is modal, and a capture made meanwhile becomes current.
+    void saveCopy(CaptureResult result);
     // Takes back what was offered and saved for a capture whose pixels turned
     // out not to decode, and ends the session.
     void withdrawCapture(const CapturedImagePointer& image, const std::optional<QUrl>& savedURL);
     void discardCaptureFile(const QString& path);
-    std::optional<QUrl> saveIntoSaveFolder(const CapturedImagePointer& image);
+    SavedFile saveIntoSaveFolder(const CapturedImagePointer& image);
     QString makeTemporaryCapturePath(const QString& directory) const;
     void setState(CaptureState state);
     void setSelectedMode(CaptureMode mode);

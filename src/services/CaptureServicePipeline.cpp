@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/Clock.h"
+#include "platform/FileManager.h"
 #include "platform/FolderBookmarks.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/Scheduler.h"
@@ -28,36 +29,35 @@ void CaptureService::handleCapturedImageBeforeThumbnail(const CapturedImagePoint
     // The thumbnail decode starts first so it runs while the bytes are offered
     // and saved; its answer is queued behind this function, so the saved
     // location is known by then. The session stays `capturing` until it comes.
-    auto savedURL = std::make_shared<std::optional<QUrl>>();
-    platform_.scheduler.runInBackground(this, [this, image, savedURL]() -> std::function<void()> {
+    auto saved = std::make_shared<SavedFile>();
+    platform_.scheduler.runInBackground(this, [this, image, saved]() -> std::function<void()> {
         QImage thumbnail = image->makeThumbnail();
-        return [this, image, savedURL, thumbnail] {
+        return [this, image, saved, thumbnail] {
             if (thumbnail.isNull()) {
-                withdrawCapture(image, *savedURL);
+                withdrawCapture(image, saved->location);
             } else {
-                recordCapture(image->withThumbnail(thumbnail), *savedURL);
+                recordCapture(image->withThumbnail(thumbnail), *saved);
             }
         };
     });
-    *savedURL = offerAndSave(image);
+    *saved = offerAndSave(image);
 }
 
-std::optional<QUrl> CaptureService::offerAndSave(const CapturedImagePointer& image) {
+CaptureService::SavedFile CaptureService::offerAndSave(const CapturedImagePointer& image) {
     // The clipboard comes first, so the picture can be pasted even while it is saved.
     outputs_.clipboardService.copyToClipboard(image);
     if (settingsStore_.clipboardOnly()) {
-        return std::nullopt;
+        return {};
     }
     return saveIntoSaveFolder(image);
 }
 
-void CaptureService::recordCapture(const CapturedImagePointer& image,
-                                   const std::optional<QUrl>& savedURL) {
+void CaptureService::recordCapture(const CapturedImagePointer& image, const SavedFile& saved) {
     std::optional<QString> displayName;
-    if (savedURL) {
-        displayName = QFileInfo(savedURL->fileName()).completeBaseName();
+    if (saved.location) {
+        displayName = QFileInfo(saved.location->fileName()).completeBaseName();
     }
-    const CaptureResult result(image, savedURL, displayName, platform_.clock.now());
+    const CaptureResult result(image, saved.location, displayName, platform_.clock.now());
 
     currentResult_ = result;
     emit currentResultChanged();
@@ -70,30 +70,36 @@ void CaptureService::recordCapture(const CapturedImagePointer& image,
     if (settingsStore_.captureSound()) {
         platform_.systemSounds.play(captureSoundName);
     }
+    if (saved.failure) {
+        reportSaveFailure(result, *saved.failure);
+    }
 }
 
 void CaptureService::withdrawCapture(const CapturedImagePointer& image,
                                      const std::optional<QUrl>& savedURL) {
     // Its chunks were intact, so it was offered at once, but the image data
-    // inside does not inflate: a picture nobody can open is no capture.
+    // inside does not inflate: a picture nobody can open is no capture. The
+    // file is ours alone, written a moment ago: it is removed, not trashed.
     qWarning("Clipwren: the captured picture does not decode; its outputs are taken back");
     outputs_.clipboardService.withdraw(image);
     if (savedURL) {
-        outputs_.saveService.deleteFile(*savedURL);
+        platform_.fileManager.remove(savedURL->toLocalFile());
     }
     setState(CaptureState::idle());
 }
 
-std::optional<QUrl> CaptureService::saveIntoSaveFolder(const CapturedImagePointer& image) {
+CaptureService::SavedFile CaptureService::saveIntoSaveFolder(const CapturedImagePointer& image) {
     const QUrl folder = settingsStore_.saveFolderURL();
-    if (folder.isEmpty()) {
-        return outputs_.saveService.save(image, std::nullopt);
-    }
     const QString folderPath = folder.toLocalFile();
-    const bool accessGranted = platform_.folderBookmarks.startAccessing(folderPath);
-    std::optional<QUrl> savedURL = outputs_.saveService.save(image, std::nullopt);
+    const bool accessGranted =
+        !folder.isEmpty() && platform_.folderBookmarks.startAccessing(folderPath);
+    SavedFile saved;
+    saved.location = outputs_.saveService.save(image, std::nullopt);
+    if (!saved.location) {
+        saved.failure = outputs_.saveService.lastFailure();
+    }
     if (accessGranted) {
         platform_.folderBookmarks.stopAccessing(folderPath);
     }
-    return savedURL;
+    return saved;
 }

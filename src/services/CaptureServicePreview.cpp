@@ -92,13 +92,7 @@ void CaptureService::saveAs() {
     if (!currentResult_) {
         return;
     }
-    const CaptureResult result = *currentResult_;
-    const std::optional<QUrl> location =
-        outputs_.saveService.saveAs(result.image(), result.displayName());
-    if (!location) {
-        return;
-    }
-    adoptSavedFile(result.id(), *location);
+    saveCopy(*currentResult_);
 }
 
 void CaptureService::rename(const QString& newName) {

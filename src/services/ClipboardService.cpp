@@ -17,10 +17,13 @@ void ClipboardService::copyToClipboard(const CapturedImagePointer& image) {
 }
 
 void ClipboardService::withdraw(const CapturedImagePointer& image) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const auto* ours =
-        qobject_cast<const CapturedImageMimeData*>(clipboard->mimeData(QClipboard::Clipboard));
-    if (image && ours != nullptr && ours->image() == image) {
-        clipboard->clear(QClipboard::Clipboard);
+    if (holds(image)) {
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     }
+}
+
+bool ClipboardService::holds(const CapturedImagePointer& image) const {
+    const auto* ours = qobject_cast<const CapturedImageMimeData*>(
+        QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
+    return image && ours != nullptr && ours->image() == image;
 }

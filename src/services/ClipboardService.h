@@ -13,4 +13,6 @@ public:
     // Empties the clipboard if it still holds `image` as we put it there;
     // anything copied since is left alone.
     void withdraw(const CapturedImagePointer& image);
+    // Whether the clipboard still holds `image` as we put it there.
+    bool holds(const CapturedImagePointer& image) const;
 };

@@ -300,10 +300,13 @@ void MenuBarController::deleteRecent(const QAction* item) {
     if (!capture || !capture->savedURL()) {
         return;
     }
-    // A file already gone, or one that cannot be removed, still leaves the list.
-    if (!services_.fileManager.remove(capture->savedURL()->toLocalFile())) {
-        qWarning("Clipwren: could not remove %s",
-                 qUtf8Printable(capture->savedURL()->toLocalFile()));
+    // The file goes to the trash, so a slip in the menu loses nothing for
+    // good. A file already gone, or one no trash takes (it then stays where
+    // it is), still leaves the list.
+    if (!services_.fileManager.moveToTrash(capture->savedURL()->toLocalFile())) {
+        qWarning("Clipwren: could not move %s to the trash: %s",
+                 qUtf8Printable(capture->savedURL()->toLocalFile()),
+                 qUtf8Printable(services_.fileManager.errorString()));
     }
     services_.recentCapturesManager.remove(capture->id());
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QStringView>
 #include <QTextBoundaryFinder>
+#include <QtDebug>
 
 #include "models/ImageEncoding.h"
 #include "platform/Dialogs.h"
@@ -148,6 +149,16 @@ QString parentFolderOf(const QString& path) {
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+QString unencodableReason(ImageFormat format) {
+    return format == ImageFormat::jpg ? QStringLiteral("the picture could not be encoded as JPEG")
+                                      : QStringLiteral("the picture could not be encoded as PNG");
+}
+
+QString writeFailureReason(const FileManager& fileManager) {
+    const QString reason = fileManager.errorString();
+    return reason.isEmpty() ? QStringLiteral("the file could not be written") : reason;
+}
+
 }  // namespace
 
 SaveService::SaveService(SettingsStore& settingsStore, FileManager& fileManager, Dialogs& dialogs)
@@ -156,8 +167,11 @@ SaveService::SaveService(SettingsStore& settingsStore, FileManager& fileManager,
 std::optional<QUrl> SaveService::save(const CapturedImagePointer& image,
                                       const std::optional<QString>& filename,
                                       const QImage& decoded) {
+    lastFailure_.reset();
     const auto folder = destinationFolder();
     if (!folder) {
+        lastFailure_ =
+            Failure{QString(), QStringLiteral("there is no Desktop folder to save into")};
         return std::nullopt;
     }
     const QString name = filename ? *filename : settingsStore_.generateFilename();
@@ -167,11 +181,9 @@ std::optional<QUrl> SaveService::save(const CapturedImagePointer& image,
                                fileManager_.maximumFileNameLength(*folder));
     Candidate target = uniqueCandidate(fileManager_, names, 1, std::nullopt);
 
-    if (!image) {
-        return std::nullopt;
-    }
-    const auto bytes = imageData(*image, format, decoded);
+    const auto bytes = image ? imageData(*image, format, decoded) : std::nullopt;
     if (!bytes) {
+        lastFailure_ = Failure{*folder, unencodableReason(format)};
         return std::nullopt;
     }
     for (;;) {
@@ -179,6 +191,7 @@ std::optional<QUrl> SaveService::save(const CapturedImagePointer& image,
             case FileManager::Outcome::done:
                 return QUrl::fromLocalFile(target.path);
             case FileManager::Outcome::failed:
+                lastFailure_ = Failure{*folder, writeFailureReason(fileManager_)};
                 return std::nullopt;
             case FileManager::Outcome::nameTaken:
                 // Another program took the name after we looked: never replace
@@ -191,20 +204,24 @@ std::optional<QUrl> SaveService::save(const CapturedImagePointer& image,
 
 std::optional<QUrl> SaveService::saveAs(const CapturedImagePointer& image,
                                         const std::optional<QString>& suggestedName) {
+    lastFailure_.reset();
     const ImageFormat format = settingsStore_.imageFormat();
     const QString name = suggestedName ? *suggestedName : settingsStore_.generateFilename();
     const QString base = sanitizedFilename(deletingKnownImageExtension(name));
     const auto chosen = dialogs_.runSavePanel(
         {base + QLatin1Char('.') + ImageFormats::fileExtension(format), mimeTypeFor(format)});
-    if (!chosen || chosen->isEmpty() || !image) {
+    if (!chosen || chosen->isEmpty()) {
         return std::nullopt;
     }
-    const auto bytes = imageData(*image, format);
+    const QString folder = parentFolderOf(QDir::cleanPath(*chosen));
+    const auto bytes = image ? imageData(*image, format) : std::nullopt;
     if (!bytes) {
+        lastFailure_ = Failure{folder, unencodableReason(format)};
         return std::nullopt;
     }
     // The panel already asked the user whether to replace a file at this path.
     if (!fileManager_.writeReplacing(*chosen, *bytes)) {
+        lastFailure_ = Failure{folder, writeFailureReason(fileManager_)};
         return std::nullopt;
     }
     return QUrl::fromLocalFile(*chosen);
@@ -240,8 +257,18 @@ std::optional<QUrl> SaveService::rename(const QUrl& at, const QString& to) {
 }
 
 bool SaveService::deleteFile(const QUrl& at) {
+    // The card's Delete sits next to its other buttons: one slip must not
+    // lose a picture for good, so it goes where the user can restore it from.
     const QString path = at.toLocalFile();
-    return !path.isEmpty() && fileManager_.remove(path);
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (!fileManager_.moveToTrash(path)) {
+        qWarning("Clipwren: could not move %s to the trash: %s", qPrintable(path),
+                 qPrintable(fileManager_.errorString()));
+        return false;
+    }
+    return true;
 }
 
 QString SaveService::sanitizedFilename(const QString& name) {

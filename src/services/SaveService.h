@@ -14,9 +14,17 @@ class SettingsStore;
 
 // Everything done with capture files: writes each capture into the save folder
 // under a clean, collision-free name from the user's pattern (never replacing
-// a file), saves a copy where the user chooses, renames and deletes.
+// a file), saves a copy where the user chooses, renames and moves to the
+// trash. It keeps why the last save wrote nothing, for the caller to tell.
 class SaveService {
 public:
+    // Why a save or Save As wrote nothing: the folder it meant to write into
+    // (empty when there was none) and the reason, in words.
+    struct Failure {
+        QString folder;
+        QString reason;
+    };
+
     static constexpr int jpegQuality = 92;
     static inline const QString defaultFolderName = QStringLiteral("Clipwren");
     static inline const QString fallbackFilename = QStringLiteral("Clipwren");
@@ -36,8 +44,12 @@ public:
     // Gives the file a new name in its folder, keeping its extension and never
     // replacing another file; the new location, or nothing (file unchanged).
     std::optional<QUrl> rename(const QUrl& at, const QString& to);
-    // True when the file was removed.
+    // Moves the file to the trash; true when it went there. A file no trash
+    // can take stays where it is.
     bool deleteFile(const QUrl& at);
+    // Why the last save or Save As failed; nothing when it wrote its file or
+    // the user cancelled.
+    const std::optional<Failure>& lastFailure() const { return lastFailure_; }
 
     // Every character a file name may not hold becomes "-"; white space is
     // trimmed; an empty result becomes the fallback name.
@@ -58,4 +70,5 @@ private:
     SettingsStore& settingsStore_;
     FileManager& fileManager_;
     Dialogs& dialogs_;
+    std::optional<Failure> lastFailure_;
 };

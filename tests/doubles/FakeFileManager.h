@@ -9,9 +9,10 @@
 
 #include "platform/FileManager.h"
 
-// An in-memory file system: folders and files by absolute path. Tests can
-// make writes, moves and removals fail, and can slip a file in just before
-// a write or move lands (as another program racing for the same name would).
+// An in-memory file system: folders and files by absolute path, and a trash.
+// Tests can make writes, moves, removals and trashing fail (with the reason
+// the system would give), and can slip a file in just before a write or move
+// lands (as another program racing for the same name would).
 class FakeFileManager : public FileManager {
 public:
     FakeFileManager() { directories.insert(QStringLiteral("/")); }
@@ -44,7 +45,7 @@ public:
             return Outcome::nameTaken;
         }
         if (failWrites || !writable(clean)) {
-            return Outcome::failed;
+            return fail(Outcome::failed);
         }
         files.insert(clean, bytes);
         return Outcome::done;
@@ -53,7 +54,7 @@ public:
     bool writeReplacing(const QString& path, const QByteArray& bytes) override {
         const QString clean = QDir::cleanPath(path);
         if (failWrites || directories.contains(clean) || !writable(clean)) {
-            return false;
+            return fail(false);
         }
         files.insert(clean, bytes);
         return true;
@@ -84,7 +85,19 @@ public:
         return files.remove(clean) > 0;
     }
 
+    bool moveToTrash(const QString& path) override {
+        const QString clean = QDir::cleanPath(path);
+        if (refuseTrash || !files.contains(clean) ||
+            readOnlyDirectories.contains(parentOf(clean))) {
+            return fail(false);
+        }
+        trash.insert(clean, files.take(clean));
+        return true;
+    }
+
     int maximumFileNameLength(const QString&) const override { return nameLimit; }
+
+    QString errorString() const override { return lastError; }
 
     // Runs once, just before the next write or move to `path` lands.
     void raceBeforeLanding(const QString& path, std::function<void()> race) {
@@ -98,9 +111,19 @@ public:
     bool failWrites = false;
     bool failMoves = false;
     bool failRemovals = false;
+    bool refuseTrash = false;
     int nameLimit = 255;
+    // What a failing operation gives as its reason.
+    QString failureReason = QStringLiteral("No space left on device");
+    // Trashed files by the path they had.
+    QMap<QString, QByteArray> trash;
 
 private:
+    template <typename Result>
+    Result fail(Result result) {
+        lastError = failureReason;
+        return result;
+    }
     static QString parentOf(const QString& path) {
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         return slash <= 0 ? QStringLiteral("/") : path.left(slash);
@@ -117,4 +140,5 @@ private:
     }
 
     QMap<QString, std::function<void()>> races;
+    QString lastError;
 };

@@ -8,6 +8,7 @@
 #include "FakeGlobalHotKeys.h"
 #include "FakeKeyMonitors.h"
 #include "FakeLoginItemService.h"
+#include "FakeNotifications.h"
 #include "FakePanelWindowHints.h"
 #include "FakePreferences.h"
 #include "FakeProcessEnvironment.h"
@@ -39,13 +40,14 @@ struct FakePlatform {
     FakeWorkspace workspace;
     FakeSystemSounds systemSounds;
     FakeGlobalHotKeys globalHotKeys;
+    FakeNotifications notifications;
 
     Platform platform() {
         return Platform{
             preferences,  folderBookmarks, loginItems,       captureTool, screenCaptureAccess,
             keyMonitors,  screens,         panelWindowHints, environment, temporaryDirectory,
             clock,        scheduler,       fileManager,      dialogs,     workspace,
-            systemSounds, globalHotKeys};
+            systemSounds, globalHotKeys,   notifications};
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{captureTool,
@@ -61,6 +63,7 @@ struct FakePlatform {
                                           clock,
                                           dialogs,
                                           workspace,
-                                          fileManager};
+                                          fileManager,
+                                          notifications};
     }
 };

@@ -1,17 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <csignal>
+#include <QUrl>
+#include <ctime>
 #include <latch>
+#include <optional>
 #include <thread>
 
+#include "FileSystemLimits.h"
 #include "QtPrinters.h"
 #include "ScopedEnvironmentVariable.h"
 #include "platform/linux/LocalFileManager.h"
@@ -38,50 +40,6 @@ mode_t currentUmask() {
     ::umask(mask);
     return mask;
 }
-
-// Root writes into read-only folders anyway. While this lives, the calling
-// thread (capabilities are per thread) loses that power, so a read-only folder
-// refuses us as it refuses a user.
-class WithoutAccessOverride {
-public:
-    WithoutAccessOverride() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        header_.pid = 0;
-        ::syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        ::syscall(SYS_capset, &header_, reduced);
-    }
-    ~WithoutAccessOverride() { ::syscall(SYS_capset, &header_, saved_); }
-    WithoutAccessOverride(const WithoutAccessOverride&) = delete;
-    WithoutAccessOverride& operator=(const WithoutAccessOverride&) = delete;
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-};
-
-// Files may grow to `bytes` at most while this lives; writing past it fails
-// with EFBIG (the signal that would kill us is ignored meanwhile).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, saved_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 QByteArray contentOf(char fill, int size = 256 * 1024) {
     return QByteArray(size, fill);
@@ -304,6 +262,175 @@ TEST_F(LocalFileManagerTest, DesktopFollowsTheXdgUserDirectories) {
     ScopedEnvironmentVariable configHome("XDG_CONFIG_HOME", config.path().toUtf8());
 
     EXPECT_EQ(files.desktopDirectory(), QDir::homePath() + QStringLiteral("/Schreibtisch"));
+}
+
+// --- Unnamed temporary files and the named ones a crash leaves --------------
+
+using Links = LocalFileManager::UnnamedFileLinks;
+
+// Sets a file's times `seconds` into the past, without following a link.
+void makeOlder(const QString& path, int seconds) {
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST(LocalFileManagerLinksTest, UnnamedFilesGetTheirNamesWithOrWithoutProc) {
+    struct Case {
+        const char* name;
+        Links links;
+        bool withoutPrivileges;
+    };
+    const QByteArray noProc = QByteArrayLiteral("/nonexistent-proc/self/fd");
+    const Case cases[] = {
+        {"from the descriptor", Links{true, QByteArrayLiteral("/proc/self/fd")}, false},
+        {"through /proc", Links{false, QByteArrayLiteral("/proc/self/fd")}, false},
+        {"without /proc", Links{false, noProc}, false},
+        {"without /proc or the privilege to link a descriptor", Links{true, noProc}, true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        LocalFileManager files(Commit::automatic, c.links);
+        const QString target = folder.filePath(QStringLiteral("Shot.png"));
+        std::optional<WithoutAccessOverride> asAUser;
+        if (c.withoutPrivileges) {
+            asAUser.emplace();
+        }
+
+        EXPECT_EQ(files.writeNewFile(target, "picture"), Outcome::done) << c.name;
+        EXPECT_EQ(TestFiles::readFile(target), QByteArray("picture")) << c.name;
+        EXPECT_EQ(files.writeNewFile(target, "other"), Outcome::nameTaken) << c.name;
+        EXPECT_TRUE(files.writeReplacing(target, "chosen copy")) << c.name;
+        EXPECT_EQ(TestFiles::readFile(target), QByteArray("chosen copy")) << c.name;
+        EXPECT_EQ(modeOf(target), 0666 & ~currentUmask()) << c.name;
+        EXPECT_EQ(everythingIn(folder.path()), QStringList{"Shot.png"}) << c.name;
+    }
+}
+
+TEST_F(LocalFileManagerTest, LeftOverTemporaryFilesAreSweptWhenWeNextWriteThere) {
+    const auto plant = [this](const QString& name, int age) {
+        TestFiles::writeFile(pathTo(name), "left over");
+        makeOlder(pathTo(name), age);
+    };
+    plant(QStringLiteral(".clipwren-1a2b3c4d5e6f7a8b.tmp"), 120);  // stale: swept
+    plant(QStringLiteral(".clipwren-9f.tmp"), 61);                 // stale: swept
+    plant(QStringLiteral(".clipwren-4d5e.tmp"), 10);               // may be in use: kept
+    plant(QStringLiteral(".clipwren-notes.tmp"), 120);             // not a name of ours
+    plant(QStringLiteral(".clipwren-ABC.tmp"), 120);
+    plant(QStringLiteral("clipwren-1a2b.tmp"), 120);
+    plant(QStringLiteral(".clipwren-1a2b.tmp.png"), 120);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral(".clipwren-77.tmp")));
+    makeOlder(pathTo(QStringLiteral(".clipwren-77.tmp")), 120);
+    ASSERT_TRUE(QFile::link(pathTo(QStringLiteral("Shot.png")),
+                            pathTo(QStringLiteral(".clipwren-88.tmp"))));
+    makeOlder(pathTo(QStringLiteral(".clipwren-88.tmp")), 120);
+    QTemporaryDir elsewhere;
+    TestFiles::writeFile(elsewhere.filePath(QStringLiteral(".clipwren-abc.tmp")), "other folder");
+    makeOlder(elsewhere.filePath(QStringLiteral(".clipwren-abc.tmp")), 120);
+
+    ASSERT_EQ(files.writeNewFile(pathTo(QStringLiteral("Shot.png")), "picture"), Outcome::done);
+
+    const QStringList kept = {
+        ".clipwren-1a2b.tmp.png", ".clipwren-4d5e.tmp",  ".clipwren-77.tmp", ".clipwren-88.tmp",
+        ".clipwren-ABC.tmp",      ".clipwren-notes.tmp", "Shot.png",         "clipwren-1a2b.tmp"};
+    EXPECT_EQ(everythingIn(folder.path()), kept);
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath(QStringLiteral(".clipwren-abc.tmp"))));
+
+    // The young one was left alone; once it is stale, the next write takes
+    // it, a Save As as well as a capture.
+    makeOlder(pathTo(QStringLiteral(".clipwren-4d5e.tmp")), 90);
+    ASSERT_TRUE(files.writeReplacing(pathTo(QStringLiteral("Shot.png")), "copy"));
+    EXPECT_FALSE(QFile::exists(pathTo(QStringLiteral(".clipwren-4d5e.tmp"))));
+    ASSERT_TRUE(files.writeReplacing(elsewhere.filePath(QStringLiteral("Copy.png")), "copy"));
+    EXPECT_EQ(everythingIn(elsewhere.path()), QStringList{"Copy.png"});
+}
+
+TEST_F(LocalFileManagerTest, AFailedWriteSaysWhyInTheSystemsWords) {
+    const auto systemWords = [](int error) { return QString::fromLocal8Bit(::strerror(error)); };
+    const QString target = pathTo(QStringLiteral("Shot.png"));
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_EQ(files.writeNewFile(target, contentOf('a')), Outcome::failed);
+        EXPECT_EQ(files.errorString(), systemWords(EFBIG));
+        EXPECT_FALSE(files.writeReplacing(target, contentOf('a')));
+        EXPECT_EQ(files.errorString(), systemWords(EFBIG));
+    }
+    EXPECT_EQ(files.writeNewFile(pathTo(QStringLiteral("Gone/Shot.png")), "picture"),
+              Outcome::failed);
+    EXPECT_EQ(files.errorString(), systemWords(ENOENT));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0555), 0);
+    {
+        WithoutAccessOverride asAUser;
+        EXPECT_FALSE(files.writeReplacing(target, "picture"));
+    }
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
+    EXPECT_EQ(files.errorString(), systemWords(EACCES));
+    EXPECT_TRUE(everythingIn(folder.path()).isEmpty());
+}
+
+// --- The trash --------------------------------------------------------------
+
+QString homeTrash() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Trash");
+}
+
+TEST_F(LocalFileManagerTest, MoveToTrashKeepsTheFileWhereItCanBeRestored) {
+    const QString shot = pathTo(QStringLiteral("Shot 2.png"));
+    TestFiles::writeFile(shot, "picture");
+
+    ASSERT_TRUE(files.moveToTrash(shot));
+
+    EXPECT_FALSE(QFile::exists(shot));
+    EXPECT_EQ(TestFiles::readFile(homeTrash() + QStringLiteral("/files/Shot 2.png")),
+              QByteArray("picture"));
+    const QByteArray info =
+        TestFiles::readFile(homeTrash() + QStringLiteral("/info/Shot 2.png.trashinfo"));
+    const qsizetype pathLine = info.indexOf("\nPath=");
+    ASSERT_GE(pathLine, 0) << info.toStdString();
+    const QByteArray recorded = info.mid(pathLine + 6).split('\n').first();
+    EXPECT_EQ(QUrl::fromPercentEncoding(recorded), shot) << info.toStdString();
+    EXPECT_FALSE(files.moveToTrash(shot)) << "already gone";
+}
+
+TEST_F(LocalFileManagerTest, MoveToTrashOnAnotherMountUsesThatMountsTrash) {
+    const QString mountPoint = pathTo(QStringLiteral("stick"));
+    ScopedTmpfs stick(mountPoint, "size=1m,mode=0777");
+    if (!stick.mounted()) {
+        GTEST_SKIP() << "mounting a tmpfs needs privileges this test does not have";
+    }
+    const QString shot = mountPoint + QStringLiteral("/Shot.png");
+    TestFiles::writeFile(shot, "picture");
+
+    ASSERT_TRUE(files.moveToTrash(shot)) << files.errorString().toStdString();
+
+    EXPECT_FALSE(QFile::exists(shot));
+    EXPECT_EQ(TestFiles::readFile(mountPoint +
+                                  QStringLiteral("/.Trash-%1/files/Shot.png").arg(::getuid())),
+              QByteArray("picture"));
+    EXPECT_FALSE(QFile::exists(homeTrash() + QStringLiteral("/files/Shot.png")));
+}
+
+TEST_F(LocalFileManagerTest, AFileNoTrashTakesStaysWhereItIs) {
+    // The home trash cannot be made: something that is not a folder has its name.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QDir(homeTrash()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dataHome));
+    TestFiles::writeFile(homeTrash(), "not a folder");
+    const QString shot = pathTo(QStringLiteral("Shot.png"));
+    TestFiles::writeFile(shot, "picture");
+
+    EXPECT_FALSE(files.moveToTrash(shot));
+    QFile::remove(homeTrash());
+
+    EXPECT_EQ(TestFiles::readFile(shot), QByteArray("picture"));
+    EXPECT_FALSE(files.errorString().isEmpty());
+    EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/files/Shot.png")))
+        << "nothing went into the working directory instead";
 }
 
 }  // namespace

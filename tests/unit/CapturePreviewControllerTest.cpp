@@ -225,6 +225,9 @@ TEST_F(PreviewFileActionsTest, ActionsThatCannotHappenChangeNothing) {
              p.fakes.fileManager.files.remove(p.service.currentResult()->savedURL()->toLocalFile());
          },
          [](CaptureService& s) { s.deleteFile(); }},
+        {"delete that no trash takes",
+         [](PreviewHarness& p) { p.fakes.fileManager.refuseTrash = true; },
+         [](CaptureService& s) { s.deleteFile(); }},
     };
     for (const Case& c : cases) {
         PreviewHarness fresh;
@@ -264,6 +267,7 @@ TEST_F(PreviewFileActionsTest, DeleteRemovesTheFileAndKeepsTheCaptureInTheList) 
     h.fakes.scheduler.runPending();
 
     EXPECT_FALSE(h.fakes.fileManager.files.contains(savedPath));
+    EXPECT_TRUE(h.fakes.fileManager.trash.contains(savedPath)) << "to the trash, not for good";
     EXPECT_FALSE(current().savedURL().has_value());
     EXPECT_EQ(current().displayName(), defaultName);
     ASSERT_EQ(h.recentCaptures.recentCaptures().size(), 1);

@@ -498,18 +498,37 @@ TEST_F(SaveServiceTest, RenameOfAMissingFileGivesNothing) {
         service->rename(QUrl::fromLocalFile(defaultFolder + "/Gone.png"), QStringLiteral("Other")));
 }
 
-TEST_F(SaveServiceTest, DeleteRemovesTheFileAndReportsFailure) {
+TEST_F(SaveServiceTest, DeleteMovesTheFileToTheTrashAndReportsFailure) {
     const QString shot = defaultFolder + "/Shot.png";
     addFile(shot);
 
     EXPECT_TRUE(service->deleteFile(QUrl::fromLocalFile(shot)));
     EXPECT_FALSE(files.exists(shot));
+    EXPECT_TRUE(files.trash.contains(shot));
     EXPECT_FALSE(service->deleteFile(QUrl::fromLocalFile(shot)));
 
     addFile(shot);
-    files.failRemovals = true;
+    files.trash.clear();
+    files.refuseTrash = true;
     EXPECT_FALSE(service->deleteFile(QUrl::fromLocalFile(shot)));
-    EXPECT_TRUE(files.exists(shot));
+    EXPECT_TRUE(files.exists(shot)) << "a file no trash takes stays";
+    EXPECT_TRUE(files.trash.isEmpty());
+}
+
+TEST_F(SaveServiceTest, AFailedSaveKeepsItsFolderAndReasonUntilTheNextSave) {
+    files.failWrites = true;
+    files.failureReason = QStringLiteral("Disk quota exceeded");
+    EXPECT_FALSE(service->save(capture));
+    ASSERT_TRUE(service->lastFailure().has_value());
+    EXPECT_EQ(service->lastFailure()->folder, defaultFolder);
+    EXPECT_EQ(service->lastFailure()->reason, QStringLiteral("Disk quota exceeded"));
+
+    files.failWrites = false;
+    EXPECT_TRUE(service->save(capture));
+    EXPECT_FALSE(service->lastFailure().has_value());
+
+    EXPECT_FALSE(service->saveAs(capture, std::nullopt)) << "the panel is cancelled";
+    EXPECT_FALSE(service->lastFailure().has_value()) << "a cancel is no failure";
 }
 
 }  // namespace

@@ -261,9 +261,23 @@ TEST_F(MenuBarControllerTest, DeleteFileRemovesTheFileAndTheEntryButNotTheCurren
     harness.fakes.scheduler.runPending();
 
     EXPECT_FALSE(harness.fakes.fileManager.files.contains("/home/user/Saved.png"));
+    EXPECT_EQ(harness.fakes.fileManager.trash.keys(), QStringList{"/home/user/Saved.png"})
+        << "it can be restored from the trash";
     EXPECT_TRUE(harness.fakes.fileManager.files.contains("/home/user/Kept.png"));
     ASSERT_EQ(harness.recentCaptures.recentCaptures().size(), 1);
     EXPECT_EQ(harness.recentCaptures.recentCaptures().first().displayName(), "Kept");
+}
+
+TEST_F(MenuBarControllerTest, DeleteFileThatNoTrashTakesKeepsTheFileButTakesTheEntryOff) {
+    harness.fakes.fileManager.files.insert("/home/user/Saved.png", "png");
+    harness.fakes.fileManager.refuseTrash = true;
+    addRecent({capture("Saved", QUrl::fromLocalFile("/home/user/Saved.png"))});
+
+    recentAction(0, "Delete File")->trigger();
+    harness.fakes.scheduler.runPending();
+
+    EXPECT_TRUE(harness.fakes.fileManager.files.contains("/home/user/Saved.png"));
+    EXPECT_TRUE(harness.recentCaptures.recentCaptures().isEmpty());
 }
 
 TEST_F(MenuBarControllerTest, DeleteFileOfAFileAlreadyGoneStillTakesTheEntryOff) {

@@ -1,10 +1,11 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/CanberraSystemSounds.h"
+#include "platform/linux/ClipwrenCaptureTool.h"
+#include "platform/linux/FreedesktopNotifications.h"
 #include "platform/linux/FreedesktopWorkspace.h"
 #include "platform/linux/LocalFileManager.h"
 #include "platform/linux/LocalSocketReopenChannel.h"
-#include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/PathFolderBookmarks.h"
 #include "platform/linux/PrivateTemporaryDirectory.h"
 #include "platform/linux/QSettingsPreferences.h"
@@ -37,6 +38,7 @@ LinuxPlatform::LinuxPlatform()
       workspace_(std::make_unique<FreedesktopWorkspace>()),
       systemSounds_(std::make_unique<CanberraSystemSounds>()),
       globalHotKeys_(std::make_unique<X11GlobalHotKeys>()),
+      notifications_(std::make_unique<FreedesktopNotifications>()),
       reopenChannel_(
           std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_, *scheduler_)) {}
 
@@ -48,7 +50,7 @@ Platform LinuxPlatform::platform() {
         *preferences_,  *folderBookmarks_, *loginItems_,       *captureTool_, *screenCaptureAccess_,
         *keyMonitors_,  *screens_,         *panelWindowHints_, *environment_, *temporaryDirectory_,
         *clock_,        *scheduler_,       *fileManager_,      *dialogs_,     *workspace_,
-        *systemSounds_, *globalHotKeys_};
+        *systemSounds_, *globalHotKeys_,   *notifications_};
 }
 
 ReopenChannel& LinuxPlatform::reopenChannel() {

@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 class CanberraSystemSounds;
+class FreedesktopNotifications;
 class FreedesktopWorkspace;
 class LocalFileManager;
 class LocalSocketReopenChannel;
@@ -62,5 +63,6 @@ private:
     std::unique_ptr<FreedesktopWorkspace> workspace_;
     std::unique_ptr<CanberraSystemSounds> systemSounds_;
     std::unique_ptr<X11GlobalHotKeys> globalHotKeys_;
+    std::unique_ptr<FreedesktopNotifications> notifications_;
     std::unique_ptr<LocalSocketReopenChannel> reopenChannel_;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Desktop notifications: a short message shown by the desktop outside our
+// windows, for news the user must not miss (a screenshot that was not saved).
+class Notifications {
+public:
+    struct Notice {
+        QString summary;
+        QString body;
+        // The one action offered with the notice, and what it runs when the
+        // user picks it (or clicks the notice itself).
+        QString actionLabel;
+        std::function<void()> onAction;
+    };
+
+    virtual ~Notifications() = default;
+
+    // Hands the notice to the desktop and returns at once; nothing is shown
+    // when no notification server runs.
+    virtual void notify(const Notice& notice) = 0;
+};

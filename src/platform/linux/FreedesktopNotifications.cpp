@@ -1,0 +1,92 @@
+#include "platform/linux/FreedesktopNotifications.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QVariantMap>
+#include <QtDebug>
+
+namespace {
+
+const QString interfaceName = QStringLiteral("org.freedesktop.Notifications");
+// The server's own key for a click on the notice itself.
+const QString defaultActionKey = QStringLiteral("default");
+// Let the server choose how long the notice stays.
+constexpr int serverChosenTimeout = -1;
+constexpr uchar normalUrgency = 1;
+
+}  // namespace
+
+FreedesktopNotifications::FreedesktopNotifications(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {}
+
+void FreedesktopNotifications::notify(const Notice& notice) {
+    if (!bus_.isConnected()) {
+        return;
+    }
+    listenToServer();
+
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName,
+                                                       QStringLiteral("Notify"));
+    QStringList actions;
+    if (!notice.actionLabel.isEmpty()) {
+        // A click on the notice does what its button does: servers without
+        // buttons offer only the click.
+        actions = QStringList{defaultActionKey, notice.actionLabel, actionKey, notice.actionLabel};
+    }
+    const QVariantMap hints{
+        {QStringLiteral("desktop-entry"), QStringLiteral("clipwren")},
+        {QStringLiteral("urgency"), QVariant::fromValue(normalUrgency)},
+    };
+    call << QStringLiteral("Clipwren") << 0u << QStringLiteral("clipwren") << notice.summary
+         << notice.body << actions << hints << serverChosenTimeout;
+
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, onAction = notice.onAction](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<uint> reply = *finished;
+                if (reply.isError()) {
+                    // No notification server is no fault: the stderr line said it.
+                    if (reply.error().type() != QDBusError::ServiceUnknown) {
+                        qWarning("Clipwren: the notification server refused a notice: %s",
+                                 qPrintable(reply.error().message()));
+                    }
+                    return;
+                }
+                if (onAction) {
+                    actions_.insert(reply.value(), onAction);
+                }
+            });
+}
+
+void FreedesktopNotifications::listenToServer() {
+    if (listening_) {
+        return;
+    }
+    // Signals from whoever owns the name: a server started later is heard too.
+    listening_ =
+        bus_.connect(serviceName, objectPath, interfaceName, QStringLiteral("ActionInvoked"), this,
+                     SLOT(actionInvoked(uint, QString))) &&
+        bus_.connect(serviceName, objectPath, interfaceName, QStringLiteral("NotificationClosed"),
+                     this, SLOT(notificationClosed(uint, uint)));
+}
+
+void FreedesktopNotifications::actionInvoked(uint id, const QString& key) {
+    if (key != actionKey && key != defaultActionKey) {
+        return;
+    }
+    const auto found = actions_.constFind(id);
+    if (found == actions_.constEnd()) {
+        return;  // another program's notice, or one of ours already closed
+    }
+    // The action may show a modal dialog: run a copy, so that the notice's
+    // closing meanwhile cannot pull the function from under it.
+    const std::function<void()> action = found.value();
+    action();
+}
+
+void FreedesktopNotifications::notificationClosed(uint id, uint /*reason*/) {
+    actions_.remove(id);
+}

@@ -1,0 +1,60 @@
+// A capture whose file could not be written: said on stderr and on the
+// desktop, with Save As offered for it, so it is never lost unnoticed.
+#include <QPointer>
+#include <QtDebug>
+
+#include "platform/Notifications.h"
+#include "services/CaptureService.h"
+#include "services/ClipboardService.h"
+
+namespace {
+
+const QString notSavedSummary = QStringLiteral("Screenshot not saved");
+const QString saveAsActionLabel = QStringLiteral("Save As…");
+
+}  // namespace
+
+void CaptureService::reportSaveFailure(const CaptureResult& result,
+                                       const SaveService::Failure& failure) {
+    if (failure.folder.isEmpty()) {
+        qWarning("Clipwren: the screenshot was not saved: %s", qPrintable(failure.reason));
+    } else {
+        qWarning("Clipwren: the screenshot was not saved in %s: %s", qPrintable(failure.folder),
+                 qPrintable(failure.reason));
+    }
+
+    QString body = failure.folder.isEmpty()
+                       ? QStringLiteral("It could not be written: %1.").arg(failure.reason)
+                       : QStringLiteral("It could not be written to %1: %2.")
+                             .arg(failure.folder, failure.reason);
+    // A Save As may come long after the capture, when the clipboard holds
+    // something else: only say what is true.
+    if (outputs_.clipboardService.holds(result.image())) {
+        body += QStringLiteral(" It is on the clipboard.");
+    }
+    QPointer<CaptureService> self(this);
+    platform_.notifications.notify(
+        {notSavedSummary, body, saveAsActionLabel, [self, result] {
+             if (!self) {
+                 return;
+             }
+             // The capture as it is now, if it is
+             // still the current one.
+             const auto& current = self->currentResult_;
+             self->saveCopy(current && current->id() == result.id() ? *current : result);
+         }});
+}
+
+void CaptureService::saveCopy(CaptureResult result) {
+    // A copy: a capture made while the save panel is up replaces the current one.
+    const std::optional<QUrl> location =
+        outputs_.saveService.saveAs(result.image(), result.displayName());
+    if (!location) {
+        // A cancel is no failure; a write that failed is told like any other.
+        if (const auto failure = outputs_.saveService.lastFailure()) {
+            reportSaveFailure(result, *failure);
+        }
+        return;
+    }
+    adoptSavedFile(result.id(), *location);
+}
