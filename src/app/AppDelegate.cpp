@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
+#include "app/FloatingPanel.h"
 #include "app/LaunchRequest.h"
+#include "app/OnboardingWindow.h"
 #include "app/QtApplicationWindows.h"
 #include "platform/ProcessEnvironment.h"
 #include "services/CaptureService.h"
@@ -11,11 +13,15 @@
 #include "services/SaveService.h"
 #include "services/SettingsStore.h"
 #include "services/ShortcutService.h"
+#include "views/onboarding/OnboardingView.h"
 
 AppDelegate::AppDelegate(Platform platform, QObject* parent)
     : QObject(parent), platform_(platform) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    // The onboarding view reaches into the services: it goes before them.
+    delete onboardingWindow_.data();
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     settingsStore_ = std::make_unique<SettingsStore>(
@@ -54,18 +60,65 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (platform_.environment.isUnderTestHarness()) {
         return;
     }
-    // The onboarding decision: until the onboarding window exists, a finished
-    // onboarding is whatever the preferences say.
+    if (!settingsStore_->hasCompletedOnboarding()) {
+        showOnboarding(*settingsStore_, *permissionService_);
+    }
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
+    if (onboardingWindow_ && onboardingWindow_->isVisible()) {
+        // Launching again during onboarding brings it forward; no capture.
+        onboardingWindow_->makeKeyAndOrderFront();
+        return true;
+    }
     if (!settingsStore_) {
         return true;
     }
-    if (settingsStore_->hasCompletedOnboarding() && captureService_) {
-        captureService_->startCapture();
+    if (settingsStore_->hasCompletedOnboarding()) {
+        if (captureService_) {
+            captureService_->startCapture();
+        }
+        return true;
+    }
+    if (permissionService_) {
+        showOnboarding(*settingsStore_, *permissionService_);
     }
     return true;
+}
+
+void AppDelegate::showOnboarding(SettingsStore& settingsStore,
+                                 PermissionService& permissionService) {
+    if (onboardingWindow_ && onboardingWindow_->isVisible()) {
+        onboardingWindow_->makeKeyAndOrderFront();
+        return;
+    }
+    FloatingPanel* panel = OnboardingWindow::makePanel(
+        OnboardingWindow::frame(platform_.screens.mainScreen()), platform_.panelWindowHints);
+    QPointer<FloatingPanel> guard(panel);
+    auto onComplete = [this, guard] {
+        if (!guard) {
+            return;
+        }
+        OnboardingWindow::fadeOut(*guard, platform_.scheduler, [this, guard] {
+            if (guard) {
+                guard->takeDown();
+            }
+            if (onboardingWindow_ == guard) {
+                onboardingWindow_ = nullptr;
+            }
+        });
+    };
+    panel->setContentView(new OnboardingView(
+        settingsStore, permissionService, std::move(onComplete),
+        OnboardingView::Facilities{platform_.preferences, platform_.dialogs, platform_.scheduler},
+        panel->translucent()));
+    // An earlier panel that is no longer visible is dropped, not reused.
+    if (onboardingWindow_) {
+        onboardingWindow_->takeDown();
+    }
+    onboardingWindow_ = panel;
+    panel->makeKeyAndOrderFront();
+    OnboardingWindow::fadeIn(*panel);
 }
 
 void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {

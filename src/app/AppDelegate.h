@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 #include "platform/Platform.h"
 
 class CaptureService;
+class FloatingPanel;
 class ClipboardService;
 class LaunchRequest;
 class MenuBarController;
@@ -18,7 +20,8 @@ class ShortcutService;
 
 // The composition root: creates every long-lived object once, in a fixed
 // order, hands them to each other and keeps them until the process ends. It
-// also answers a reopen request (the binary launched again) with a capture.
+// also answers a reopen request (the binary launched again) with a capture,
+// and walks a first-time user through onboarding.
 class AppDelegate : public QObject {
     Q_OBJECT
 
@@ -45,8 +48,13 @@ public:
     CaptureService* captureService() const { return captureService_.get(); }
     ShortcutService* shortcutService() const { return shortcutService_.get(); }
     MenuBarController* menuBarController() const { return menuBarController_.get(); }
+    // The onboarding panel from its opening until its fade-out has finished.
+    FloatingPanel* onboardingWindow() const { return onboardingWindow_; }
 
 private:
+    // Opens the onboarding window, or brings the visible one to the front.
+    void showOnboarding(SettingsStore& settingsStore, PermissionService& permissionService);
+
     Platform platform_;
     // Declared in the order they are made, so they go in the reverse order.
     std::unique_ptr<SettingsStore> settingsStore_;
@@ -59,4 +67,5 @@ private:
     std::unique_ptr<ShortcutService> shortcutService_;
     // Made after every service; goes first, before the services its menu reaches.
     std::unique_ptr<MenuBarController> menuBarController_;
+    QPointer<FloatingPanel> onboardingWindow_;
 };
