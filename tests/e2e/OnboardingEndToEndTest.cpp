@@ -1,0 +1,112 @@
+// The first launch from an empty home: the onboarding window, walking through
+// it with the keyboard, and what a later launch does.
+#include <QSettings>
+
+#include "ClipwrenDesktopTest.h"
+#include "Polling.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString onboardingTitle = QStringLiteral("^Clipwren Onboarding$");
+
+class OnboardingEndToEndTest : public ClipwrenDesktopTest {
+protected:
+    bool startsWithOnboardingCompleted() const override { return false; }
+
+    std::optional<DesktopDriver::WindowId> waitForOnboarding() const {
+        std::optional<DesktopDriver::WindowId> window;
+        e2e::waitUntil([&] {
+            window = driver_.visibleWindow(onboardingTitle);
+            return window.has_value();
+        });
+        return window;
+    }
+    // What the settings file holds under the key now, as the app wrote it.
+    std::optional<QString> storedSetting(const QString& key) const {
+        QSettings file(home_.configDirectory() + QStringLiteral("/clipwren/clipwren.conf"),
+                       QSettings::IniFormat);
+        const QVariant value = file.value(key);
+        return value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+    }
+    // Presses Return and waits until the app has stored the page it went to.
+    ::testing::AssertionResult pressReturnTo(int page) const {
+        driver_.pressKey(QStringLiteral("Return"));
+        if (e2e::waitUntil(
+                [&] { return storedSetting("onboardingPage") == QString::number(page); })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "page " << page << " was not reached; stored: "
+               << storedSetting("onboardingPage").value_or("nothing").toStdString();
+    }
+};
+
+TEST_F(OnboardingEndToEndTest, AnEmptyHomeIsLedThroughOnboardingToAWorkingShortcut) {
+    const auto window = waitForOnboarding();
+    ASSERT_TRUE(window.has_value()) << "no window titled \"Clipwren Onboarding\"";
+    const std::optional<QRect> geometry = driver_.geometry(*window);
+    ASSERT_TRUE(geometry.has_value());
+    EXPECT_EQ(geometry->size(), QSize(640, 500));
+    const QPoint offCentre = geometry->center() - driver_.workArea().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << "not centred in the work area";
+    EXPECT_TRUE(e2e::waitUntil([&] { return driver_.activeWindow() == window; }))
+        << "the onboarding window did not take the focus";
+
+    for (int page = 1; page <= 7; ++page) {
+        ASSERT_TRUE(pressReturnTo(page));
+    }
+    driver_.pressKey(QStringLiteral("Return"));  // "Start Capturing"
+
+    EXPECT_TRUE(e2e::waitUntil([&] { return !driver_.visibleWindow(onboardingTitle); }))
+        << "the onboarding window stayed";
+    EXPECT_EQ(storedSetting("hasCompletedOnboarding"), "true");
+    EXPECT_FALSE(storedSetting("onboardingPage").has_value());
+    EXPECT_TRUE(app_.isRunning());
+
+    // The next launch goes straight to work.
+    ASSERT_TRUE(app_.terminate());
+    QString error;
+    ASSERT_TRUE(app_.start(&error)) << error.toStdString();
+    driver_.activate(target_);
+    driver_.pressKey(QStringLiteral("super+shift+s"));
+    EXPECT_TRUE(e2e::waitUntil([&] { return visibleToolbar().has_value(); }))
+        << "Super+Shift+S opened no toolbar";
+    EXPECT_FALSE(driver_.visibleWindow(onboardingTitle).has_value());
+}
+
+TEST_F(OnboardingEndToEndTest, AnAppKilledOnPageThreeResumesThere) {
+    ASSERT_TRUE(waitForOnboarding().has_value());
+    for (int page = 1; page <= 3; ++page) {
+        ASSERT_TRUE(pressReturnTo(page));
+    }
+
+    app_.kill();
+    QString error;
+    ASSERT_TRUE(app_.start(&error)) << error.toStdString();
+    const auto window = waitForOnboarding();
+    ASSERT_TRUE(window.has_value()) << "no onboarding after the restart";
+    ASSERT_TRUE(e2e::waitUntil([&] { return driver_.activeWindow() == window; }));
+
+    // One step on from page 3 is page 4: the window opened where it was left.
+    EXPECT_TRUE(pressReturnTo(4));
+}
+
+TEST_F(OnboardingEndToEndTest, ASecondLaunchDuringOnboardingBringsTheSameWindowForward) {
+    const auto window = waitForOnboarding();
+    ASSERT_TRUE(window.has_value());
+    driver_.activate(target_);
+    ASSERT_TRUE(e2e::waitUntil([&] { return driver_.activeWindow() == target_; }));
+
+    EXPECT_EQ(app_.launchAgain(), 0);
+    driver_.pressKey(QStringLiteral("super+shift+s"));  // refused during onboarding
+
+    EXPECT_TRUE(e2e::waitUntil([&] { return driver_.activeWindow() == window; }))
+        << "the onboarding window did not come forward";
+    EXPECT_EQ(driver_.visibleWindows(onboardingTitle).size(), 1);
+    EXPECT_FALSE(visibleToolbar().has_value());
+    EXPECT_FALSE(storedSetting("hasCompletedOnboarding").has_value());
+}
+
+}  // namespace
