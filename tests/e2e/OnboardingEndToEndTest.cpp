@@ -70,8 +70,13 @@ TEST_F(OnboardingEndToEndTest, AnEmptyHomeIsLedThroughOnboardingToAWorkingShortc
     QString error;
     ASSERT_TRUE(app_.start(&error)) << error.toStdString();
     driver_.activate(target_);
-    driver_.pressKey(QStringLiteral("super+shift+s"));
-    EXPECT_TRUE(e2e::waitUntil([&] { return visibleToolbar().has_value(); }))
+    // The shortcut is grabbed once startup is through: press until it is.
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] {
+            driver_.pressKey(QStringLiteral("super+shift+s"));
+            return e2e::waitUntil([&] { return visibleToolbar().has_value(); }, 1s);
+        },
+        10s))
         << "Super+Shift+S opened no toolbar";
     EXPECT_FALSE(driver_.visibleWindow(onboardingTitle).has_value());
 }
