@@ -1,10 +1,12 @@
 #include "app/AppDelegate.h"
 
 #include "app/LaunchRequest.h"
+#include "app/QtApplicationWindows.h"
 #include "platform/ProcessEnvironment.h"
 #include "services/CaptureService.h"
 #include "services/ClipboardService.h"
 #include "services/MenuBarController.h"
+#include "services/PermissionService.h"
 #include "services/RecentCapturesManager.h"
 #include "services/SaveService.h"
 #include "services/SettingsStore.h"
@@ -18,6 +20,10 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching() {
     settingsStore_ = std::make_unique<SettingsStore>(
         platform_.preferences, platform_.folderBookmarks, platform_.loginItems, platform_.clock);
+    applicationWindows_ = std::make_unique<QtApplicationWindows>();
+    permissionService_ = std::make_unique<PermissionService>(
+        PermissionService::Facilities{platform_.screenCaptureAccess, platform_.accessibilityTrust,
+                                      *applicationWindows_, platform_.scheduler});
     clipboardService_ = std::make_unique<ClipboardService>();
     saveService_ =
         std::make_unique<SaveService>(*settingsStore_, platform_.fileManager, platform_.dialogs);

@@ -9,6 +9,8 @@ class CaptureService;
 class ClipboardService;
 class LaunchRequest;
 class MenuBarController;
+class PermissionService;
+class QtApplicationWindows;
 class RecentCapturesManager;
 class SaveService;
 class SettingsStore;
@@ -36,6 +38,7 @@ public:
     void openSettings();
 
     SettingsStore* settingsStore() const { return settingsStore_.get(); }
+    PermissionService* permissionService() const { return permissionService_.get(); }
     ClipboardService* clipboardService() const { return clipboardService_.get(); }
     SaveService* saveService() const { return saveService_.get(); }
     RecentCapturesManager* recentCapturesManager() const { return recentCapturesManager_.get(); }
@@ -47,6 +50,8 @@ private:
     Platform platform_;
     // Declared in the order they are made, so they go in the reverse order.
     std::unique_ptr<SettingsStore> settingsStore_;
+    std::unique_ptr<QtApplicationWindows> applicationWindows_;
+    std::unique_ptr<PermissionService> permissionService_;
     std::unique_ptr<ClipboardService> clipboardService_;
     std::unique_ptr<SaveService> saveService_;
     std::unique_ptr<RecentCapturesManager> recentCapturesManager_;

@@ -1,5 +1,6 @@
 #pragma once
 
+class AccessibilityTrust;
 class CaptureTool;
 class Clock;
 class Dialogs;
@@ -39,4 +40,5 @@ struct Platform {
     Workspace& workspace;
     SystemSounds& systemSounds;
     GlobalHotKeys& globalHotKeys;
+    AccessibilityTrust& accessibilityTrust;
 };

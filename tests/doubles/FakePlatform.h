@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAccessibilityTrust.h"
 #include "FakeCaptureTool.h"
 #include "FakeClock.h"
 #include "FakeDialogs.h"
@@ -39,13 +40,14 @@ struct FakePlatform {
     FakeWorkspace workspace;
     FakeSystemSounds systemSounds;
     FakeGlobalHotKeys globalHotKeys;
+    FakeAccessibilityTrust accessibilityTrust;
 
     Platform platform() {
         return Platform{
-            preferences,  folderBookmarks, loginItems,       captureTool, screenCaptureAccess,
-            keyMonitors,  screens,         panelWindowHints, environment, temporaryDirectory,
-            clock,        scheduler,       fileManager,      dialogs,     workspace,
-            systemSounds, globalHotKeys};
+            preferences,  folderBookmarks, loginItems,        captureTool, screenCaptureAccess,
+            keyMonitors,  screens,         panelWindowHints,  environment, temporaryDirectory,
+            clock,        scheduler,       fileManager,       dialogs,     workspace,
+            systemSounds, globalHotKeys,   accessibilityTrust};
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{captureTool,

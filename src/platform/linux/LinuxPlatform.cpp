@@ -1,10 +1,10 @@
 #include "platform/linux/LinuxPlatform.h"
 
 #include "platform/linux/CanberraSystemSounds.h"
+#include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/FreedesktopWorkspace.h"
 #include "platform/linux/LocalFileManager.h"
 #include "platform/linux/LocalSocketReopenChannel.h"
-#include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/PathFolderBookmarks.h"
 #include "platform/linux/PrivateTemporaryDirectory.h"
 #include "platform/linux/QSettingsPreferences.h"
@@ -13,6 +13,7 @@
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/SystemProcessEnvironment.h"
+#include "platform/linux/X11AccessibilityTrust.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/linux/X11KeyMonitors.h"
 #include "platform/linux/X11PanelWindowHints.h"
@@ -37,17 +38,31 @@ LinuxPlatform::LinuxPlatform()
       workspace_(std::make_unique<FreedesktopWorkspace>()),
       systemSounds_(std::make_unique<CanberraSystemSounds>()),
       globalHotKeys_(std::make_unique<X11GlobalHotKeys>()),
+      accessibilityTrust_(std::make_unique<X11AccessibilityTrust>()),
       reopenChannel_(std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_)) {}
 
 // Members go in reverse order: the reopen channel before the directory it lives in.
 LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::platform() {
-    return Platform{
-        *preferences_,  *folderBookmarks_, *loginItems_,       *captureTool_, *screenCaptureAccess_,
-        *keyMonitors_,  *screens_,         *panelWindowHints_, *environment_, *temporaryDirectory_,
-        *clock_,        *scheduler_,       *fileManager_,      *dialogs_,     *workspace_,
-        *systemSounds_, *globalHotKeys_};
+    return Platform{*preferences_,
+                    *folderBookmarks_,
+                    *loginItems_,
+                    *captureTool_,
+                    *screenCaptureAccess_,
+                    *keyMonitors_,
+                    *screens_,
+                    *panelWindowHints_,
+                    *environment_,
+                    *temporaryDirectory_,
+                    *clock_,
+                    *scheduler_,
+                    *fileManager_,
+                    *dialogs_,
+                    *workspace_,
+                    *systemSounds_,
+                    *globalHotKeys_,
+                    *accessibilityTrust_};
 }
 
 ReopenChannel& LinuxPlatform::reopenChannel() {

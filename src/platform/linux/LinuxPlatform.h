@@ -18,6 +18,7 @@ class QtScheduler;
 class QtScreens;
 class SystemClock;
 class SystemProcessEnvironment;
+class X11AccessibilityTrust;
 class X11GlobalHotKeys;
 class X11KeyMonitors;
 class X11PanelWindowHints;
@@ -62,5 +63,6 @@ private:
     std::unique_ptr<FreedesktopWorkspace> workspace_;
     std::unique_ptr<CanberraSystemSounds> systemSounds_;
     std::unique_ptr<X11GlobalHotKeys> globalHotKeys_;
+    std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;
     std::unique_ptr<LocalSocketReopenChannel> reopenChannel_;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <memory>
+
+// One top-level window of this program, as the code that steps aside for a
+// system prompt sees it. A handle keeps answering after its window is gone.
+class ApplicationWindow {
+public:
+    virtual ~ApplicationWindow() = default;
+
+    virtual bool isVisible() const = 0;
+    // 0 normal, 3 floating, 25 status: a higher level lies above a lower one.
+    virtual int level() const = 0;
+    virtual void setLevel(int level) = 0;
+    // Sends the window behind the other windows.
+    virtual void orderBack() = 0;
+};
+
+// The program's top-level windows and whether the program is the active one.
+class ApplicationWindows {
+public:
+    virtual ~ApplicationWindows() = default;
+
+    // Every top-level window of the program (menus and tooltips aside).
+    virtual QList<std::shared_ptr<ApplicationWindow>> windows() const = 0;
+    virtual bool isActive() const = 0;
+    // Brings the program to the front and gives its front window the focus.
+    virtual void activateIgnoringOtherApps() = 0;
+};
