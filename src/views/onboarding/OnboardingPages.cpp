@@ -1,12 +1,30 @@
 #include "views/onboarding/OnboardingPages.h"
 
-#include <QLabel>
+#include <QWidget>
 
-QWidget* makeOnboardingPage(int index, const OnboardingPageContext&, QWidget* parent) {
-    if (index < 0 || index > 7) {
-        return new QWidget(parent);
+#include "views/onboarding/ClipboardPage.h"
+#include "views/onboarding/ReadyPage.h"
+#include "views/onboarding/SaveFolderPage.h"
+#include "views/onboarding/ShortcutPage.h"
+#include "views/onboarding/StartupPage.h"
+#include "views/onboarding/WelcomePage.h"
+
+QWidget* makeOnboardingPage(int index, const OnboardingPageContext& context, QWidget* parent) {
+    switch (index) {
+        case 0:
+            return new WelcomePage(parent);
+        case 3:
+            return new ShortcutPage(parent);
+        case 4:
+            return new ClipboardPage(parent);
+        case 5:
+            return new SaveFolderPage(context.settingsStore, context.chooseSaveFolder, parent);
+        case 6:
+            return new StartupPage(context.settingsStore, parent);
+        case 7:
+            return new ReadyPage(parent);
+        default:
+            // No such page: an empty one, as the view's own steps never ask for it.
+            return new QWidget(parent);
     }
-    auto* page = new QLabel(QString::number(index), parent);
-    page->setAlignment(Qt::AlignCenter);
-    return page;
 }

@@ -6,7 +6,9 @@ class PermissionService;
 class QWidget;
 class SettingsStore;
 
-// What the onboarding pages read and act on.
+// What the onboarding pages read and act on: the settings they show and
+// change, the permissions they show and ask for, and the onboarding view's
+// folder chooser.
 struct OnboardingPageContext {
     SettingsStore& settingsStore;
     PermissionService& permissionService;
