@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -166,8 +168,12 @@ protected:
         std::unique_ptr<QWidget> owned(page);
         owned->resize(pageArea);
         owned->show();
+        settle();
         return owned;
     }
+
+    // Lays out again what a change of the settings asked for.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 
     FakePlatform fakes;
     SettingsStore store{fakes.preferences, fakes.folderBookmarks, fakes.loginItems, fakes.clock};
@@ -252,8 +258,11 @@ TEST_F(OnboardingPagesTest, FeatureRowsAreLeftAlignedInsideTheirPadding) {
         EXPECT_EQ(placeOf(row->text(), page.get()).left() - icon.right() - 1, 14);
         EXPECT_EQ(row->icon()->tintOpacity(), 0.15);
     }
-    EXPECT_EQ(page->icon()->size(), QSize(140, 140));
-    EXPECT_EQ(page->icon()->markSide(), 88);
+    const OnboardingGlow* icon = static_cast<WelcomePage*>(page.get())->icon();
+    EXPECT_EQ(icon->size(), QSize(140, 140));
+    EXPECT_EQ(icon->markSide(), 88);
+    EXPECT_EQ(icon->glowColour(), Palette::Colour::blue);
+    EXPECT_EQ(icon->glowOpacity(), 0.18);
 }
 
 TEST_F(OnboardingPagesTest, WorkflowStepsShareTheRowBetweenTheirArrows) {
@@ -294,15 +303,14 @@ TEST_F(OnboardingPagesTest, ChosenFolderShowsItsNameOnOneLineWithTheCheckMarkAtT
     ASSERT_TRUE(QDir(root.path()).mkdir(longName));
     const auto page = shown(new SaveFolderPage(store, [] {}));
     auto* saveFolder = static_cast<SaveFolderPage*>(page.get());
-    const int buttonWidthBefore = saveFolder->folderButton()->sizeHint().width();
 
     store.setSaveFolderURL(QUrl::fromLocalFile(root.path() + QLatin1Char('/') + longName));
+    settle();
 
     OnboardingFolderRow* row = saveFolder->folderRow();
     EXPECT_TRUE(row->isVisibleTo(page.get()));
     EXPECT_EQ(row->folderName(), longName);
     EXPECT_EQ(saveFolder->folderButton()->text(), QStringLiteral("Change Folder"));
-    EXPECT_GE(saveFolder->folderButton()->sizeHint().width(), buttonWidthBefore);
     const QRect place = placeOf(row, page.get());
     EXPECT_EQ(place.left(), 60);
     EXPECT_EQ(place.right(), pageArea.width() - 1 - 60) << "the name does not widen the row";

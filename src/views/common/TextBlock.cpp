@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 TextBlock::TextBlock(const QString& text, Palette::TextLevel level, qreal extraLineSpacing,

@@ -11,9 +11,9 @@
 namespace {
 
 constexpr std::array<OnboardingBackground::Orb, 3> orbTable{{
-    {static_cast<int>(Palette::Colour::blue), 0.07, 110, 220, {-50, 40}, {50, -40}, 30},
-    {static_cast<int>(Palette::Colour::purple), 0.05, 80, 160, {60, -50}, {-60, 50}, 25},
-    {static_cast<int>(Palette::Colour::cyan), 0.04, 60, 120, {-20, -60}, {80, 20}, 20},
+    {Palette::Colour::blue, 0.07, 110, 220, {-50, 40}, {50, -40}, 30},
+    {Palette::Colour::purple, 0.05, 80, 160, {60, -50}, {-60, 50}, 25},
+    {Palette::Colour::cyan, 0.04, 60, 120, {-20, -60}, {80, 20}, 20},
 }};
 
 // Half a point: the smallest step of an orb worth a repaint.
@@ -148,7 +148,7 @@ const QImage& OnboardingBackground::orbImage(int orb, qreal devicePixelRatio) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(devicePixelRatio, devicePixelRatio);
         const QPointF centre(side / 2, side / 2);
-        QColor inner = Palette::colour(static_cast<Palette::Colour>(o.colour), palette());
+        QColor inner = Palette::colour(o.colour, palette());
         inner.setAlphaF(o.centreOpacity);
         QColor clear = inner;
         clear.setAlphaF(0);

@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <array>
 
+#include "views/common/Palette.h"
+
 class QVariantAnimation;
 
 // The soft colour orbs behind the onboarding pages: three blurred circles
@@ -18,7 +20,7 @@ public:
     // faded to clear, its square frame, its offsets from the centre of the
     // background (at rest and at the far end of its drift) and its blur.
     struct Orb {
-        int colour;  // a Palette::Colour
+        Palette::Colour colour;
         qreal centreOpacity;
         qreal endRadius;
         qreal frameSide;

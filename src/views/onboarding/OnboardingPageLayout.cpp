@@ -1,5 +1,7 @@
 #include "views/onboarding/OnboardingPageLayout.h"
 
+#include <QWidget>
+
 OnboardingPageLayout::OnboardingPageLayout(QWidget* page) : QVBoxLayout(page) {
     setContentsMargins(0, 0, 0, 0);
     setSpacing(0);

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+#include "views/onboarding/AccessibilityPage.h"
 #include "views/onboarding/ClipboardPage.h"
 #include "views/onboarding/ReadyPage.h"
 #include "views/onboarding/SaveFolderPage.h"
+#include "views/onboarding/ScreenRecordingPage.h"
 #include "views/onboarding/ShortcutPage.h"
 #include "views/onboarding/StartupPage.h"
 #include "views/onboarding/WelcomePage.h"
@@ -13,6 +15,10 @@ QWidget* makeOnboardingPage(int index, const OnboardingPageContext& context, QWi
     switch (index) {
         case 0:
             return new WelcomePage(parent);
+        case 1:
+            return new ScreenRecordingPage(context.permissionService, parent);
+        case 2:
+            return new AccessibilityPage(context.permissionService, parent);
         case 3:
             return new ShortcutPage(parent);
         case 4:

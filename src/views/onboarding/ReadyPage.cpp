@@ -1,5 +1,7 @@
 #include "views/onboarding/ReadyPage.h"
 
+#include "views/common/TextBlock.h"
+#include "views/common/TextLine.h"
 #include "views/onboarding/OnboardingGlow.h"
 #include "views/onboarding/OnboardingPageLayout.h"
 #include "views/onboarding/OnboardingShortcutKeys.h"
