@@ -86,6 +86,10 @@ bool AppDelegate::applicationShouldHandleReopen() {
     return true;
 }
 
+FloatingPanel* AppDelegate::onboardingWindow() const {
+    return onboardingWindow_.data();
+}
+
 void AppDelegate::showOnboarding(SettingsStore& settingsStore,
                                  PermissionService& permissionService) {
     if (onboardingWindow_ && onboardingWindow_->isVisible()) {

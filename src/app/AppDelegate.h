@@ -49,7 +49,7 @@ public:
     ShortcutService* shortcutService() const { return shortcutService_.get(); }
     MenuBarController* menuBarController() const { return menuBarController_.get(); }
     // The onboarding panel from its opening until its fade-out has finished.
-    FloatingPanel* onboardingWindow() const { return onboardingWindow_; }
+    FloatingPanel* onboardingWindow() const;
 
 private:
     // Opens the onboarding window, or brings the visible one to the front.
