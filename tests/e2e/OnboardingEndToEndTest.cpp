@@ -1,5 +1,7 @@
 // The first launch from an empty home: the onboarding window, walking through
 // it with the keyboard, and what a later launch does.
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 
 #include "ClipwrenDesktopTest.h"
@@ -112,6 +114,48 @@ TEST_F(OnboardingEndToEndTest, ASecondLaunchDuringOnboardingBringsTheSameWindowF
     EXPECT_EQ(driver_.visibleWindows(onboardingTitle).size(), 1);
     EXPECT_FALSE(visibleToolbar().has_value());
     EXPECT_FALSE(storedSetting("hasCompletedOnboarding").has_value());
+}
+
+// The config directory cannot be written (a read-only home, a full disk): the
+// user still gets through onboarding, and the app says once why it will be
+// back next time.
+class ReadOnlyConfigOnboardingTest : public OnboardingEndToEndTest {
+protected:
+    void SetUp() override {
+        // A plain file where the app's config directory belongs: nothing can
+        // be written below it, also for root, which file modes do not stop.
+        ASSERT_TRUE(QDir().mkpath(home_.configDirectory()));
+        QFile blocker(home_.configDirectory() + QStringLiteral("/clipwren"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        OnboardingEndToEndTest::SetUp();
+    }
+};
+
+TEST_F(ReadOnlyConfigOnboardingTest, OnboardingStillCompletesAndTheAppSaysSettingsCannotBeSaved) {
+    const auto window = waitForOnboarding();
+    ASSERT_TRUE(window.has_value());
+    ASSERT_TRUE(e2e::waitUntil([&] { return driver_.activeWindow() == window; }));
+
+    // Nothing is stored, so there is no page to wait for: the window itself
+    // shows the steps.
+    for (int press = 0; press < 8; ++press) {
+        driver_.pressKey(QStringLiteral("Return"));
+    }
+
+    EXPECT_TRUE(e2e::waitUntil([&] { return !driver_.visibleWindow(onboardingTitle); }))
+        << "the onboarding window stayed";
+    EXPECT_TRUE(app_.isRunning());
+    EXPECT_EQ(app_.log().count(QStringLiteral("settings cannot be saved")), 1)
+        << app_.log().toStdString();
+    // Onboarding is complete for this run: the shortcut captures.
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] {
+            driver_.pressKey(QStringLiteral("super+shift+s"));
+            return e2e::waitUntil([&] { return visibleToolbar().has_value(); }, 1s);
+        },
+        10s))
+        << "Super+Shift+S opened no toolbar";
 }
 
 }  // namespace
