@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTest>
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QPushButton>
@@ -150,6 +152,25 @@ TEST_F(OnboardingViewTest, WithoutACompositorTheWindowIsClippedToTheRoundedShape
     EXPECT_FALSE(mask.contains(QPoint(638, 498)));
     EXPECT_TRUE(mask.contains(QPoint(320, 250)));
     EXPECT_TRUE(mask.contains(QPoint(60, 1)));
+}
+
+// The whole window content on every page, into PNG files for a look by eye.
+// Not run by default: --gtest_also_run_disabled_tests --gtest_filter='*WindowShots*';
+// CLIPWREN_ONBOARDING_SHOTS names the folder (default /tmp/onb-window-shots).
+TEST_F(OnboardingViewTest, DISABLED_WindowShots) {
+    const QString folder =
+        qEnvironmentVariable("CLIPWREN_ONBOARDING_SHOTS", QStringLiteral("/tmp/onb-window-shots"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    OnboardingView& view = h.shown();
+    for (int page = 0; page < OnboardingView::totalPages; ++page) {
+        if (page > 0) {
+            view.goForward();
+            view.pageTransition()->setCurrentTime(view.pageTransition()->duration());
+        }
+        // Let the layout take the new button label and the dots settle.
+        QTest::qWait(250);
+        EXPECT_TRUE(view.grab().save(folder + QStringLiteral("/page-%1.png").arg(page)));
+    }
 }
 
 }  // namespace
