@@ -7,7 +7,10 @@
 #include <functional>
 #include <memory>
 
+#include "doubles/FakeAccessibilityTrust.h"
+#include "doubles/FakeApplicationWindows.h"
 #include "doubles/FakePlatform.h"
+#include "services/PermissionService.h"
 #include "services/SettingsStore.h"
 #include "support/MouseClicks.h"
 #include "views/common/GlassButton.h"
@@ -15,6 +18,7 @@
 #include "views/common/TextBlock.h"
 #include "views/common/TextLine.h"
 #include "views/common/ToggleSwitch.h"
+#include "views/onboarding/AccessibilityPage.h"
 #include "views/onboarding/ClipboardPage.h"
 #include "views/onboarding/OnboardingCheckBox.h"
 #include "views/onboarding/OnboardingFeatureRow.h"
@@ -23,10 +27,12 @@
 #include "views/onboarding/OnboardingGlow.h"
 #include "views/onboarding/OnboardingKeyCap.h"
 #include "views/onboarding/OnboardingPageHeader.h"
+#include "views/onboarding/OnboardingPages.h"
 #include "views/onboarding/OnboardingWorkflowArrow.h"
 #include "views/onboarding/OnboardingWorkflowStep.h"
 #include "views/onboarding/ReadyPage.h"
 #include "views/onboarding/SaveFolderPage.h"
+#include "views/onboarding/ScreenRecordingPage.h"
 #include "views/onboarding/ShortcutPage.h"
 #include "views/onboarding/StartupPage.h"
 #include "views/onboarding/WelcomePage.h"
@@ -376,6 +382,43 @@ TEST_F(OnboardingPagesTest, RefusedLoginItemFlipsTheLaunchSwitchBackOff) {
     EXPECT_EQ(fakes.loginItems.registerCalls, 1);
     EXPECT_FALSE(store.launchAtStartup());
     EXPECT_FALSE(toggle->isChecked());
+}
+
+TEST_F(OnboardingPagesTest, TheFactoryMakesThePagesInOrderAndAnEmptyOneForAnyOtherIndex) {
+    FakeAccessibilityTrust trust;
+    FakeApplicationWindows windows;
+    PermissionService service{
+        PermissionService::Facilities{fakes.screenCaptureAccess, trust, windows, fakes.scheduler}};
+    int choices = 0;
+    const OnboardingPageContext context{store, service, [&choices] { ++choices; }};
+    const std::function<bool(QWidget*)> isPage[] = {
+        [](QWidget* w) { return qobject_cast<WelcomePage*>(w) != nullptr; },
+        [](QWidget* w) { return qobject_cast<ScreenRecordingPage*>(w) != nullptr; },
+        [](QWidget* w) { return qobject_cast<AccessibilityPage*>(w) != nullptr; },
+        [](QWidget* w) { return qobject_cast<ShortcutPage*>(w) != nullptr; },
+        [](QWidget* w) { return qobject_cast<ClipboardPage*>(w) != nullptr; },
+        [](QWidget* w) { return qobject_cast<SaveFolderPage*>(w) != nullptr; },
+        [](QWidget* w) { return qobject_cast<StartupPage*>(w) != nullptr; },
+        [](QWidget* w) { return qobject_cast<ReadyPage*>(w) != nullptr; },
+    };
+    QWidget parent;
+    for (int index = 0; index < 8; ++index) {
+        SCOPED_TRACE(index);
+        QWidget* page = makeOnboardingPage(index, context, &parent);
+        EXPECT_TRUE(isPage[index](page));
+        EXPECT_EQ(page->parentWidget(), &parent);
+    }
+    for (const int index : {-1, 8, 42}) {
+        SCOPED_TRACE(index);
+        std::unique_ptr<QWidget> page(makeOnboardingPage(index, context));
+        EXPECT_STREQ(page->metaObject()->className(), "QWidget");
+        EXPECT_TRUE(page->children().isEmpty());
+    }
+
+    // The save-folder page made here asks the context's chooser.
+    auto* saveFolder = static_cast<SaveFolderPage*>(makeOnboardingPage(5, context, &parent));
+    click(saveFolder->folderButton(), saveFolder->folderButton()->rect().center());
+    EXPECT_EQ(choices, 1);
 }
 
 }  // namespace

@@ -93,6 +93,7 @@ TEST_F(PermissionPagesTest, NotGrantedShowsTheRequestInThePagesColour) {
         EXPECT_EQ(page->hint()->text(), QLatin1String(c.hint));
         EXPECT_EQ(page->hint()->level(), Palette::TextLevel::tertiary);
         EXPECT_FALSE(page->grantedLabel()->isVisible());
+        EXPECT_FALSE(page->isFadingIn()) << "a page built without the grant shows it whole";
     }
 }
 
@@ -124,8 +125,11 @@ TEST_F(PermissionPagesTest, APollThatFindsTheGrantSwitchesThePageToTheConfirmati
         accessibilityTrust.answer = FakePermissionAnswer::notGranted();
         service.checkAllPermissions();
         EXPECT_TRUE(page->requestButton()->isVisible());
+        EXPECT_TRUE(page->isFadingIn());
         EXPECT_FALSE(page->grantedLabel()->isVisible());
         EXPECT_EQ(page->icon()->symbol(), QLatin1String(c.icon));
+        page->hide();
+        EXPECT_FALSE(page->isFadingIn()) << "no frames while hidden";
     }
 }
 

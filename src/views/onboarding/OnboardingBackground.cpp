@@ -2,11 +2,11 @@
 
 #include <QEasingCurve>
 #include <QPainter>
-#include <QRadialGradient>
 #include <QVariantAnimation>
 #include <cmath>
 
 #include "views/common/Palette.h"
+#include "views/common/SoftRadialGradient.h"
 
 namespace {
 
@@ -24,16 +24,6 @@ QEasingCurve easeInOut() {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
     return curve;
-}
-
-// An image's colour spread over about radius pixels: scaled down and smoothly
-// back up, which for a soft round gradient looks like a blur.
-QImage softened(const QImage& image, qreal radius) {
-    const qreal factor = std::max(1.0, radius / 2);
-    const QSize small(std::max(1, static_cast<int>(image.width() / factor)),
-                      std::max(1, static_cast<int>(image.height() / factor)));
-    return image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -139,29 +129,20 @@ const QImage& OnboardingBackground::orbImage(int orb, qreal devicePixelRatio) {
     }
     const Orb& o = orbTable.at(static_cast<std::size_t>(orb));
     // The blur spreads past the frame, so the image has room around it.
-    const qreal side = o.frameSide + 2 * o.blurRadius;
+    const qreal side = 2 * SoftRadialGradient::reach(o.endRadius, o.blurRadius);
     const int pixels = static_cast<int>(std::ceil(side * devicePixelRatio));
-    QImage drawn(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    drawn.fill(Qt::transparent);
-    {
-        QPainter painter(&drawn);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(devicePixelRatio, devicePixelRatio);
-        const QPointF centre(side / 2, side / 2);
-        QColor inner = Palette::colour(o.colour, palette());
-        inner.setAlphaF(o.centreOpacity);
-        QColor clear = inner;
-        clear.setAlphaF(0);
-        QRadialGradient gradient(centre, o.endRadius);
-        gradient.setColorAt(0, inner);
-        gradient.setColorAt(1, clear);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        // Framed square: a gradient wider than the frame would be cut at it.
-        const qreal half = std::min(o.endRadius, o.frameSide / 2);
-        painter.drawEllipse(centre, half, half);
-    }
-    image = softened(drawn, o.blurRadius * devicePixelRatio);
+    image = QImage(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(devicePixelRatio, devicePixelRatio);
+    const QPointF centre(side / 2, side / 2);
+    QColor colour = Palette::colour(o.colour, palette());
+    colour.setAlphaF(o.centreOpacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(SoftRadialGradient::make(centre, colour, o.endRadius, o.blurRadius));
+    painter.drawEllipse(centre, side / 2, side / 2);
+    painter.end();
     image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
@@ -173,8 +154,8 @@ void OnboardingBackground::paintEvent(QPaintEvent*) {
     drawnDrift_ = std::round(drift_ * 100 / drawnStep) * drawnStep / 100;
     for (int orb = 0; orb < static_cast<int>(orbTable.size()); ++orb) {
         const Orb& o = orbTable.at(static_cast<std::size_t>(orb));
-        const QRectF frame = orbFrame(orb, drawnDrift_);
-        painter.drawImage(frame.topLeft() - QPointF(o.blurRadius, o.blurRadius),
-                          orbImage(orb, ratio));
+        const QPointF centre = orbFrame(orb, drawnDrift_).center();
+        const qreal reach = SoftRadialGradient::reach(o.endRadius, o.blurRadius);
+        painter.drawImage(centre - QPointF(reach, reach), orbImage(orb, ratio));
     }
 }

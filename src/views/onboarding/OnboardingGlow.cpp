@@ -2,11 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 
 #include "views/common/GlassPainter.h"
+#include "views/common/SoftRadialGradient.h"
 #include "views/common/SymbolImages.h"
 
 namespace {
@@ -78,26 +78,12 @@ QSize OnboardingGlow::sizeHint() const {
 void OnboardingGlow::paintGlow(QPainter& painter) const {
     const QPointF centre = QRectF(rect()).center();
     const qreal radius = diameter_ / 2.0;
-    QColor inner = Palette::colour(glowColour_, palette());
-    inner.setAlphaF(glowOpacity_);
-    QColor clear = inner;
-    clear.setAlphaF(0);
-    QRadialGradient gradient(centre, radius);
-    gradient.setColorAt(0, inner);
-    if (glowBlur_ > 0) {
-        // A blurred linear fade: it leaves the middle a little flatter and
-        // reaches clear more gently at the edge.
-        const qreal soft = std::clamp(glowBlur_ / radius, 0.0, 0.5);
-        QColor middle = inner;
-        middle.setAlphaF(glowOpacity_ * (0.5 - soft / 4));
-        gradient.setColorAt(0.5, middle);
-        QColor edge = inner;
-        edge.setAlphaF(glowOpacity_ * soft / 2);
-        gradient.setColorAt(1 - soft, edge);
-    }
-    gradient.setColorAt(1, clear);
+    QColor colour = Palette::colour(glowColour_, palette());
+    colour.setAlphaF(glowOpacity_);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
+    painter.setBrush(SoftRadialGradient::make(centre, colour, radius, glowBlur_));
+    // The blur's little spread past the frame is cut at it, where the glow
+    // has all but faded.
     painter.drawEllipse(centre, radius, radius);
 }
 

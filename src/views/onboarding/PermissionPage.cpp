@@ -1,6 +1,8 @@
 #include "views/onboarding/PermissionPage.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "services/PermissionService.h"
 #include "views/common/GlassButton.h"
@@ -31,7 +33,21 @@ PermissionPage::PermissionPage(PermissionService& permissionService, ContentSour
       requestButton_(new GlassButton({}, GlassButton::Style::prominent, {}, request_)),
       recheckButton_(
           new GlassButton(QStringLiteral("Check again"), GlassButton::Style::glass, {}, request_)),
-      hint_(new TextBlock({}, Palette::TextLevel::tertiary, 0, request_)) {
+      hint_(new TextBlock({}, Palette::TextLevel::tertiary, 0, request_)),
+      requestOpacity_(new QGraphicsOpacityEffect(request_)),
+      requestFade_(new QVariantAnimation(this)) {
+    // The effect only works while the request fades in; drawn whole otherwise.
+    requestOpacity_->setEnabled(false);
+    request_->setGraphicsEffect(requestOpacity_);
+    requestFade_->setStartValue(0.0);
+    requestFade_->setEndValue(1.0);
+    requestFade_->setDuration(requestFadeMilliseconds);
+    requestFade_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(requestFade_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { requestOpacity_->setOpacity(value.toReal()); });
+    connect(requestFade_, &QAbstractAnimation::finished, this,
+            [this] { requestOpacity_->setEnabled(false); });
+
     description_->setFont(Typography::systemFont(14));
     requestButton_->setSymbol(QStringLiteral("lock.open"));
     requestButton_->setFont(Typography::systemFont(13, QFont::Medium));
@@ -97,4 +113,26 @@ void PermissionPage::refresh() {
     if (changed && granted && isVisible()) {
         grantedLabel_->appear();
     }
+    // A revoked permission brings the request back, fading in.
+    if (changed && !granted && isVisible()) {
+        fadeInRequest();
+    }
+}
+
+void PermissionPage::fadeInRequest() {
+    requestFade_->stop();
+    requestOpacity_->setOpacity(0);
+    requestOpacity_->setEnabled(true);
+    requestFade_->start();
+}
+
+bool PermissionPage::isFadingIn() const {
+    return requestFade_->state() == QAbstractAnimation::Running;
+}
+
+void PermissionPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing to see: no frames, and the request whole when it shows again.
+    requestFade_->stop();
+    requestOpacity_->setEnabled(false);
 }

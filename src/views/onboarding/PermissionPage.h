@@ -6,6 +6,8 @@
 #include "views/onboarding/PermissionPageContent.h"
 
 class GlassButton;
+class QGraphicsOpacityEffect;
+class QVariantAnimation;
 class OnboardingGlow;
 class PermissionGrantedLabel;
 class PermissionService;
@@ -23,6 +25,7 @@ class PermissionPage : public QWidget {
 public:
     static constexpr int glowDiameter = 100;
     static constexpr int iconSize = 42;
+    static constexpr int requestFadeMilliseconds = 250;
 
     using ContentSource = std::function<PermissionPageContent()>;
 
@@ -39,9 +42,15 @@ public:
     GlassButton* requestButton() const { return requestButton_; }
     GlassButton* recheckButton() const { return recheckButton_; }
     TextBlock* hint() const { return hint_; }
+    // Whether the request is fading in now.
+    bool isFadingIn() const;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void refresh();
+    void fadeInRequest();
 
     ContentSource source_;
     PermissionPageContent content_;
@@ -55,4 +64,6 @@ private:
     GlassButton* requestButton_;
     GlassButton* recheckButton_;
     TextBlock* hint_;
+    QGraphicsOpacityEffect* requestOpacity_;
+    QVariantAnimation* requestFade_;
 };
