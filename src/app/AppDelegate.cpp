@@ -1,23 +1,35 @@
 #include "app/AppDelegate.h"
 
+#include "app/FloatingPanel.h"
 #include "app/LaunchRequest.h"
+#include "app/OnboardingWindow.h"
+#include "app/QtApplicationWindows.h"
 #include "platform/ProcessEnvironment.h"
 #include "services/CaptureService.h"
 #include "services/ClipboardService.h"
 #include "services/MenuBarController.h"
+#include "services/PermissionService.h"
 #include "services/RecentCapturesManager.h"
 #include "services/SaveService.h"
 #include "services/SettingsStore.h"
 #include "services/ShortcutService.h"
+#include "views/onboarding/OnboardingView.h"
 
 AppDelegate::AppDelegate(Platform platform, QObject* parent)
     : QObject(parent), platform_(platform) {}
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    // The onboarding view reaches into the services: it goes before them.
+    delete onboardingWindow_.data();
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     settingsStore_ = std::make_unique<SettingsStore>(
         platform_.preferences, platform_.folderBookmarks, platform_.loginItems, platform_.clock);
+    applicationWindows_ = std::make_unique<QtApplicationWindows>();
+    permissionService_ = std::make_unique<PermissionService>(
+        PermissionService::Facilities{platform_.screenCaptureAccess, platform_.accessibilityTrust,
+                                      *applicationWindows_, platform_.scheduler});
     clipboardService_ = std::make_unique<ClipboardService>();
     saveService_ =
         std::make_unique<SaveService>(*settingsStore_, platform_.fileManager, platform_.dialogs);
@@ -48,18 +60,69 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (platform_.environment.isUnderTestHarness()) {
         return;
     }
-    // The onboarding decision: until the onboarding window exists, a finished
-    // onboarding is whatever the preferences say.
+    if (!settingsStore_->hasCompletedOnboarding()) {
+        showOnboarding(*settingsStore_, *permissionService_);
+    }
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
+    if (onboardingWindow_ && onboardingWindow_->isVisible()) {
+        // Launching again during onboarding brings it forward; no capture.
+        onboardingWindow_->makeKeyAndOrderFront();
+        return true;
+    }
     if (!settingsStore_) {
         return true;
     }
-    if (settingsStore_->hasCompletedOnboarding() && captureService_) {
-        captureService_->startCapture();
+    if (settingsStore_->hasCompletedOnboarding()) {
+        if (captureService_) {
+            captureService_->startCapture();
+        }
+        return true;
+    }
+    if (permissionService_) {
+        showOnboarding(*settingsStore_, *permissionService_);
     }
     return true;
+}
+
+FloatingPanel* AppDelegate::onboardingWindow() const {
+    return onboardingWindow_.data();
+}
+
+void AppDelegate::showOnboarding(SettingsStore& settingsStore,
+                                 PermissionService& permissionService) {
+    if (onboardingWindow_ && onboardingWindow_->isVisible()) {
+        onboardingWindow_->makeKeyAndOrderFront();
+        return;
+    }
+    FloatingPanel* panel = OnboardingWindow::makePanel(
+        OnboardingWindow::frame(platform_.screens.mainScreen()), platform_.panelWindowHints);
+    QPointer<FloatingPanel> guard(panel);
+    auto onComplete = [this, guard] {
+        if (!guard) {
+            return;
+        }
+        OnboardingWindow::fadeOut(*guard, platform_.scheduler, [this, guard] {
+            if (guard) {
+                guard->takeDown();
+            }
+            if (onboardingWindow_ == guard) {
+                onboardingWindow_ = nullptr;
+            }
+        });
+    };
+    panel->setContentView(new OnboardingView(
+        settingsStore, permissionService, std::move(onComplete),
+        OnboardingView::Facilities{platform_.preferences, platform_.dialogs, platform_.scheduler},
+        panel->translucent()));
+    // An earlier panel that is no longer visible is dropped, not reused.
+    if (onboardingWindow_) {
+        onboardingWindow_->takeDown();
+    }
+    onboardingWindow_ = panel;
+    panel->makeKeyAndOrderFront();
+    OnboardingWindow::fadeIn(*panel);
 }
 
 void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {

@@ -1,5 +1,6 @@
 #pragma once
 
+class AccessibilityTrust;
 class CaptureTool;
 class Clock;
 class Dialogs;
@@ -41,4 +42,5 @@ struct Platform {
     SystemSounds& systemSounds;
     GlobalHotKeys& globalHotKeys;
     Notifications& notifications;
+    AccessibilityTrust& accessibilityTrust;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAccessibilityTrust.h"
 #include "FakeCaptureTool.h"
 #include "FakeClock.h"
 #include "FakeDialogs.h"
@@ -41,13 +42,14 @@ struct FakePlatform {
     FakeSystemSounds systemSounds;
     FakeGlobalHotKeys globalHotKeys;
     FakeNotifications notifications;
+    FakeAccessibilityTrust accessibilityTrust;
 
     Platform platform() {
         return Platform{
-            preferences,  folderBookmarks, loginItems,       captureTool, screenCaptureAccess,
-            keyMonitors,  screens,         panelWindowHints, environment, temporaryDirectory,
-            clock,        scheduler,       fileManager,      dialogs,     workspace,
-            systemSounds, globalHotKeys,   notifications};
+            preferences,  folderBookmarks, loginItems,       captureTool,       screenCaptureAccess,
+            keyMonitors,  screens,         panelWindowHints, environment,       temporaryDirectory,
+            clock,        scheduler,       fileManager,      dialogs,           workspace,
+            systemSounds, globalHotKeys,   notifications,    accessibilityTrust};
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{captureTool,

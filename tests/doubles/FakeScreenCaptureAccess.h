@@ -1,16 +1,31 @@
 #pragma once
 
+#include <optional>
+
+#include "FakePermissionAnswer.h"
 #include "platform/ScreenCaptureAccess.h"
 
 class FakeScreenCaptureAccess : public ScreenCaptureAccess {
 public:
-    bool preflight() const override { return preflightAnswer; }
+    bool preflight() const override {
+        ++preflightCalls;
+        if (answer) {
+            return answer->check();
+        }
+        return preflightAnswer;
+    }
     bool request() override {
         ++requestCalls;
+        if (answer) {
+            return answer->check();
+        }
         return requestAnswer;
     }
 
     bool preflightAnswer = true;
     bool requestAnswer = true;
+    // When set, preflight and request both answer from it (and count as checks).
+    mutable std::optional<FakePermissionAnswer> answer;
     int requestCalls = 0;
+    mutable int preflightCalls = 0;
 };

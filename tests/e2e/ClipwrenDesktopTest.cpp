@@ -36,7 +36,9 @@ ClipwrenDesktopTest::ClipwrenDesktopTest(VirtualDesktop::Monitors monitors,
 
 void ClipwrenDesktopTest::SetUp() {
     ASSERT_TRUE(home_.isValid());
-    ASSERT_TRUE(home_.markOnboardingCompleted(settings_));
+    if (startsWithOnboardingCompleted()) {
+        ASSERT_TRUE(home_.markOnboardingCompleted(settings_));
+    }
     // The app runs the capture tool that lies beside it: the recorder.
     ASSERT_TRUE(home_.installApp(QStringLiteral(CLIPWREN_BINARY)));
     ASSERT_TRUE(recorder_.isInstalled()) << "no capture tool at " CLIPWREN_CAPTURE_TOOL;

@@ -34,6 +34,9 @@ protected:
     explicit ClipwrenDesktopTest(VirtualDesktop::Monitors monitors,
                                  QList<std::pair<QString, QString>> settings = {});
     void SetUp() override;
+    // Whether the home starts as after a finished onboarding; a test of the
+    // first launch answers no.
+    virtual bool startsWithOnboardingCompleted() const { return true; }
     void TearDown() override;
 
     // Launches the binary again and waits for the running instance's toolbar.

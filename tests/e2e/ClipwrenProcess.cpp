@@ -29,7 +29,7 @@ bool ClipwrenProcess::start(QString* error) {
     process_.setProcessEnvironment(environment());
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardInputFile(QProcess::nullDevice());
-    process_.setStandardOutputFile(logPath_);
+    process_.setStandardOutputFile(logPath_, QIODevice::Append);
     desktop_.adopt(process_);
     if (childSetup_) {
         process_.setChildProcessModifier(
@@ -69,6 +69,13 @@ std::optional<int> ClipwrenProcess::launchAgain(const QStringList& arguments) {
         return std::nullopt;
     }
     return second.exitCode();
+}
+
+void ClipwrenProcess::kill() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
 }
 
 bool ClipwrenProcess::terminate() {

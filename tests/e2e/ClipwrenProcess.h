@@ -25,6 +25,7 @@ public:
     // lower descriptor limit, an ignored signal); set before start().
     void setChildSetup(std::function<void()> setup) { childSetup_ = std::move(setup); }
     // Starts the first instance and waits until it accepts reopen requests.
+    // May be called again once the process has ended: the log goes on.
     bool start(QString* error);
     bool isRunning();
     qint64 processId() const { return process_.processId(); }
@@ -33,6 +34,8 @@ public:
     std::optional<int> launchAgain(const QStringList& arguments = {});
     // Sends SIGTERM and waits for the process to end; true when it ended by itself.
     bool terminate();
+    // Ends the process at once (SIGKILL), as a crash or a power cut would.
+    void kill();
     std::optional<int> exitCode() const;
     QString log() const;
     // "running", "exited with code N" or "crashed", for failure messages.

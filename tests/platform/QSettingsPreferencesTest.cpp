@@ -164,6 +164,27 @@ TEST_F(QSettingsPreferencesTest, UnwritableLocationKeepsValuesInMemory) {
     EXPECT_EQ(preferences.bytes(QStringLiteral("saveFolder")), "/srv/shots");
 }
 
+QStringList capturedWarnings;
+
+TEST_F(QSettingsPreferencesTest, UnwritableLocationIsReportedOnceOnStderr) {
+    writeFile(dir.filePath(QStringLiteral("blocked")), "not a directory");
+    QSettingsPreferences preferences(dir.filePath(QStringLiteral("blocked/clipwren.conf")));
+    capturedWarnings.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            capturedWarnings.append(message);
+        });
+
+    preferences.setBool(QStringLiteral("hasCompletedOnboarding"), true);
+    preferences.setText(QStringLiteral("onboardingPage"), QStringLiteral("3"));
+    preferences.remove(QStringLiteral("onboardingPage"));
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(capturedWarnings.size(), 1);
+    EXPECT_TRUE(capturedWarnings.first().contains(u"settings cannot be saved"_qs))
+        << capturedWarnings.first().toStdString();
+}
+
 TEST(QSettingsPreferencesLocationTest, FollowsXdgConfigHomeElseHomeConfig) {
     {
         const ScopedEnvironmentVariable config("XDG_CONFIG_HOME", "/srv/conf");

@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "app/AppDelegate.h"
+#include "app/FloatingPanel.h"
 #include "app/LaunchRequest.h"
+#include "app/OnboardingWindow.h"
 #include "doubles/FakePlatform.h"
 #include "services/MenuBarController.h"
 #include "services/RecentCapturesManager.h"
 #include "services/SettingsStore.h"
 #include "services/ShortcutService.h"
+#include "views/onboarding/OnboardingView.h"
 
 namespace {
 
@@ -28,6 +33,18 @@ protected:
     CaptureState::Kind stateKind() const { return delegate.captureService()->state().kind(); }
     std::optional<CaptureMode> capturingMode() const {
         return delegate.captureService()->state().capturingMode();
+    }
+
+    OnboardingView* onboardingView() const {
+        FloatingPanel* window = delegate.onboardingWindow();
+        return window ? qobject_cast<OnboardingView*>(window->contentView()) : nullptr;
+    }
+    // The user presses the close button and the window fades away.
+    void finishOnboarding() {
+        ASSERT_NE(onboardingView(), nullptr);
+        onboardingView()->completeOnboarding();
+        fakes.scheduler.advance(OnboardingWindow::fadeOutDuration);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     FakePlatform fakes;
@@ -58,7 +75,7 @@ TEST_F(AppDelegateTest, AReopenStartsACaptureOnceOnboardingIsComplete) {
     EXPECT_TRUE(delegate.applicationShouldHandleReopen());
     EXPECT_EQ(delegate.captureService()->state().kind(), CaptureState::Kind::idle);
 
-    delegate.settingsStore()->setHasCompletedOnboarding(true);
+    finishOnboarding();
     EXPECT_TRUE(delegate.applicationShouldHandleReopen());
     EXPECT_EQ(delegate.captureService()->state().kind(), CaptureState::Kind::toolbar);
     EXPECT_NE(delegate.captureService()->toolbarWindow(), nullptr);
@@ -117,7 +134,7 @@ TEST_F(AppDelegateTest, AReopenRequestIsARefusedReopenUntilOnboardingIsComplete)
     delegate.handleLaunchRequest(LaunchRequest::reopen());
     EXPECT_EQ(stateKind(), CaptureState::Kind::idle);
 
-    delegate.settingsStore()->setHasCompletedOnboarding(true);
+    finishOnboarding();
     delegate.handleLaunchRequest(LaunchRequest::reopen());
     EXPECT_EQ(stateKind(), CaptureState::Kind::toolbar);
     EXPECT_NE(delegate.captureService()->toolbarWindow(), nullptr);
@@ -216,6 +233,95 @@ TEST_F(AppDelegateTest, ASettingsRequestOpensOneSettingsWindow) {
 
     delegate.handleLaunchRequest(LaunchRequest::settings());
     EXPECT_EQ(delegate.menuBarController()->settingsWindow(), window);
+}
+
+// --- Onboarding --------------------------------------------------------------
+
+TEST_F(AppDelegateTest, AFirstLaunchOpensTheOnboardingWindowCentredAndFloating) {
+    delegate.applicationDidFinishLaunching();
+
+    FloatingPanel* window = delegate.onboardingWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), "Clipwren Onboarding");
+    EXPECT_EQ(window->level(), FloatingPanel::floatingLevel);
+    EXPECT_EQ(window->style(), FloatingPanel::Style::titled);
+    // Centred in the work area of the fake screen (0, 32, 1920 x 1048).
+    EXPECT_EQ(window->geometry(), QRect(640, 306, 640, 500));
+    EXPECT_LT(window->windowOpacity(), 0.5) << "it fades in from transparent";
+    ASSERT_NE(onboardingView(), nullptr);
+    EXPECT_EQ(onboardingView()->currentPage(), 0);
+}
+
+TEST_F(AppDelegateTest, NoOnboardingOnceCompletedOrUnderTheTestGate) {
+    for (const bool underTestGate : {false, true}) {
+        SCOPED_TRACE(underTestGate ? "test gate" : "completed");
+        FakePlatform platform;
+        if (underTestGate) {
+            platform.environment.variables.insert(QStringLiteral("XCTestConfigurationFilePath"));
+        } else {
+            platform.preferences.setText(QStringLiteral("hasCompletedOnboarding"),
+                                         QStringLiteral("true"));
+        }
+        AppDelegate app(platform.platform());
+        app.applicationDidFinishLaunching();
+
+        EXPECT_EQ(app.onboardingWindow(), nullptr);
+        EXPECT_NE(app.permissionService(), nullptr);
+    }
+}
+
+TEST_F(AppDelegateTest, ARelaunchDuringOnboardingBringsTheSameWindowForwardAndCapturesNothing) {
+    delegate.applicationDidFinishLaunching();
+    FloatingPanel* window = delegate.onboardingWindow();
+
+    delegate.handleLaunchRequest(LaunchRequest::reopen());
+    delegate.captureService()->startCapture();  // the shortcut
+
+    EXPECT_EQ(delegate.onboardingWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(stateKind(), CaptureState::Kind::idle);
+    EXPECT_EQ(delegate.captureService()->toolbarWindow(), nullptr);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(window), 1);
+}
+
+TEST_F(AppDelegateTest, FinishingOnboardingFadesTheWindowOutThenClosesIt) {
+    delegate.applicationDidFinishLaunching();
+    QPointer<FloatingPanel> window = delegate.onboardingWindow();
+    onboardingView()->goForward();
+    onboardingView()->completeOnboarding();
+
+    EXPECT_TRUE(delegate.settingsStore()->hasCompletedOnboarding());
+    EXPECT_FALSE(fakes.preferences.text(OnboardingView::onboardingPageKey).has_value());
+    fakes.scheduler.advance(OnboardingWindow::fadeOutDuration - std::chrono::milliseconds(1));
+    EXPECT_TRUE(window && window->isVisible()) << "still fading";
+
+    fakes.scheduler.advance(std::chrono::milliseconds(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(delegate.onboardingWindow(), nullptr);
+
+    // The program runs on: the next relaunch captures.
+    delegate.handleLaunchRequest(LaunchRequest::reopen());
+    EXPECT_EQ(stateKind(), CaptureState::Kind::toolbar);
+}
+
+TEST_F(AppDelegateTest, ARelaunchAfterTheWindowWentAwayOpensAFreshOneOnTheSavedPage) {
+    delegate.applicationDidFinishLaunching();
+    onboardingView()->goForward();
+    onboardingView()->goForward();
+    onboardingView()->goForward();
+    QPointer<FloatingPanel> first = delegate.onboardingWindow();
+    first->orderOut();
+
+    delegate.handleLaunchRequest(LaunchRequest::reopen());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_NE(delegate.onboardingWindow(), nullptr);
+    EXPECT_TRUE(first.isNull()) << "the hidden window is dropped";
+    EXPECT_TRUE(delegate.onboardingWindow()->isVisible());
+    EXPECT_EQ(onboardingView()->currentPage(), 3);
+    EXPECT_EQ(stateKind(), CaptureState::Kind::idle);
 }
 
 }  // namespace

@@ -45,6 +45,21 @@ const char* const programSymbols[] = {
     "camera",
     "keyboard",
     "doc.on.doc",
+    "bolt.fill",
+    "doc.on.clipboard.fill",
+    "sparkles",
+    "doc.on.clipboard",
+    "folder.badge.plus",
+    "checkmark.circle.fill",
+    "checkmark.square.fill",
+    "square",
+    "sunrise.fill",
+    "chevron.right",
+    "rectangle.dashed.badge.record",
+    "hand.raised.fill",
+    "checkmark.shield.fill",
+    "lock.open",
+    "arrow.clockwise",
 };
 
 class SymbolImagesTest : public ::testing::TestWithParam<const char*> {};

@@ -14,6 +14,7 @@
 #include "platform/linux/QtScreens.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/SystemProcessEnvironment.h"
+#include "platform/linux/X11AccessibilityTrust.h"
 #include "platform/linux/X11GlobalHotKeys.h"
 #include "platform/linux/X11KeyMonitors.h"
 #include "platform/linux/X11PanelWindowHints.h"
@@ -39,6 +40,7 @@ LinuxPlatform::LinuxPlatform()
       systemSounds_(std::make_unique<CanberraSystemSounds>()),
       globalHotKeys_(std::make_unique<X11GlobalHotKeys>()),
       notifications_(std::make_unique<FreedesktopNotifications>()),
+      accessibilityTrust_(std::make_unique<X11AccessibilityTrust>()),
       reopenChannel_(
           std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_, *scheduler_)) {}
 
@@ -46,11 +48,25 @@ LinuxPlatform::LinuxPlatform()
 LinuxPlatform::~LinuxPlatform() = default;
 
 Platform LinuxPlatform::platform() {
-    return Platform{
-        *preferences_,  *folderBookmarks_, *loginItems_,       *captureTool_, *screenCaptureAccess_,
-        *keyMonitors_,  *screens_,         *panelWindowHints_, *environment_, *temporaryDirectory_,
-        *clock_,        *scheduler_,       *fileManager_,      *dialogs_,     *workspace_,
-        *systemSounds_, *globalHotKeys_,   *notifications_};
+    return Platform{*preferences_,
+                    *folderBookmarks_,
+                    *loginItems_,
+                    *captureTool_,
+                    *screenCaptureAccess_,
+                    *keyMonitors_,
+                    *screens_,
+                    *panelWindowHints_,
+                    *environment_,
+                    *temporaryDirectory_,
+                    *clock_,
+                    *scheduler_,
+                    *fileManager_,
+                    *dialogs_,
+                    *workspace_,
+                    *systemSounds_,
+                    *globalHotKeys_,
+                    *notifications_,
+                    *accessibilityTrust_};
 }
 
 ReopenChannel& LinuxPlatform::reopenChannel() {

@@ -19,6 +19,7 @@ class QtScheduler;
 class QtScreens;
 class SystemClock;
 class SystemProcessEnvironment;
+class X11AccessibilityTrust;
 class X11GlobalHotKeys;
 class X11KeyMonitors;
 class X11PanelWindowHints;
@@ -64,5 +65,6 @@ private:
     std::unique_ptr<CanberraSystemSounds> systemSounds_;
     std::unique_ptr<X11GlobalHotKeys> globalHotKeys_;
     std::unique_ptr<FreedesktopNotifications> notifications_;
+    std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;
     std::unique_ptr<LocalSocketReopenChannel> reopenChannel_;
 };

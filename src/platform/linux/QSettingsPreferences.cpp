@@ -60,4 +60,10 @@ void QSettingsPreferences::write() {
     // Each assignment is its own write. When the file cannot be written the
     // value stays in memory and the next assignment tries again.
     settings_->sync();
+    if (settings_->status() == QSettings::AccessError && !warnedUnwritable_) {
+        // Said once: every later assignment fails the same way.
+        warnedUnwritable_ = true;
+        qWarning("Clipwren: settings cannot be saved to %s; changes last until Clipwren quits.",
+                 qPrintable(settings_->fileName()));
+    }
 }

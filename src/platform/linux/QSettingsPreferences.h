@@ -29,4 +29,5 @@ private:
     void write();
 
     std::unique_ptr<QSettings> settings_;
+    bool warnedUnwritable_ = false;
 };

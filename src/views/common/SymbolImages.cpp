@@ -17,7 +17,7 @@ struct SymbolSource {
     const char* resource;
 };
 
-constexpr std::array<SymbolSource, 18> symbolTable{{
+constexpr std::array<SymbolSource, 33> symbolTable{{
     {"selection.pin.in.out", nullptr, ":/clipwren/symbols/selection.pin.in.out.svg"},
     {"macwindow", nullptr, ":/clipwren/symbols/macwindow.svg"},
     // Adwaita has no crop, full-screen or screenshot glyph of its own, and its
@@ -38,6 +38,24 @@ constexpr std::array<SymbolSource, 18> symbolTable{{
     {"pencil", "document-edit-symbolic", nullptr},
     {"trash", "user-trash-symbolic", nullptr},
     {"xmark", "window-close-symbolic", nullptr},
+    // The onboarding pages. Adwaita draws most of these as outlines; the
+    // filled ones, and those it has no picture for, are ours.
+    {"bolt.fill", nullptr, ":/clipwren/symbols/bolt.fill.svg"},
+    {"doc.on.clipboard.fill", nullptr, ":/clipwren/symbols/doc.on.clipboard.fill.svg"},
+    {"sparkles", nullptr, ":/clipwren/symbols/sparkles.svg"},
+    {"checkmark.square.fill", nullptr, ":/clipwren/symbols/checkmark.square.fill.svg"},
+    {"square", nullptr, ":/clipwren/symbols/square.svg"},
+    {"checkmark.shield.fill", nullptr, ":/clipwren/symbols/checkmark.shield.fill.svg"},
+    {"rectangle.dashed.badge.record", nullptr,
+     ":/clipwren/symbols/rectangle.dashed.badge.record.svg"},
+    {"hand.raised.fill", nullptr, ":/clipwren/symbols/hand.raised.fill.svg"},
+    {"doc.on.clipboard", "edit-paste-symbolic", nullptr},
+    {"folder.badge.plus", "folder-new-symbolic", nullptr},
+    {"checkmark.circle.fill", "emblem-default-symbolic", nullptr},
+    {"sunrise.fill", "daytime-sunrise-symbolic", nullptr},
+    {"chevron.right", "go-next-symbolic", nullptr},
+    {"lock.open", "changes-allow-symbolic", nullptr},
+    {"arrow.clockwise", "view-refresh-symbolic", nullptr},
 }};
 
 const SymbolSource* findSource(const QString& symbol) {
