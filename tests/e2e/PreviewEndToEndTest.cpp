@@ -126,7 +126,11 @@ protected:
         QDirIterator files(home_.privateCaptureDirectory(), QDir::Files | QDir::Hidden,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
-            paths.append(files.next());
+            const QString path = files.next();
+            // The running instance holds its start-up lock there for as long as it runs.
+            if (files.fileName() != QStringLiteral("reopen.lock")) {
+                paths.append(path);
+            }
         }
         return paths;
     }
