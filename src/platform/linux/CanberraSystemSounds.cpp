@@ -5,6 +5,7 @@
 #include <QThreadPool>
 #include <QtDebug>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,14 @@ private:
     bool failed_ = false;
 };
 
+// Workers left with a request stuck in them. They stay referenced here until
+// the process ends: deleting one would wait for that request, and a leak
+// check must not take them for memory nobody knows of.
+std::vector<QThreadPool*>& abandonedWorkers() {
+    static auto* workers = new std::vector<QThreadPool*>;
+    return *workers;
+}
+
 }  // namespace
 
 CanberraSystemSounds::CanberraSystemSounds(Player player, std::chrono::milliseconds shutdownWait)
@@ -76,6 +85,7 @@ CanberraSystemSounds::~CanberraSystemSounds() {
     qWarning("Clipwren: the sound server did not answer; quitting without waiting for it");
     worker_->clear();
     worker_->setExpiryTimeout(0);
+    abandonedWorkers().push_back(worker_);
 }
 
 QString CanberraSystemSounds::eventId(const QString& name) {
