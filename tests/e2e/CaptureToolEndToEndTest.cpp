@@ -59,8 +59,10 @@ TEST_F(CaptureToolEndToEndTest, WindowButtonCapturesClickedWindowAndLeavesNoFile
     EXPECT_EQ(argumentsBeforePath(*started), QStringList({"--mode", "window"}));
 
     // The selector starts listening a moment after the tool starts and polls
-    // the pointer, so click the target until the tool has ended.
+    // the pointer, so click the target until the tool has ended, holding each
+    // press long enough for a poll to see it (a slow build polls slowly).
     const QPoint onTarget = targetGeometry_.center() - QPoint(0, targetGeometry_.height() / 4);
+    driver_.movePointer(onTarget);
     std::optional<CaptureToolRecorder::Run> ended;
     ASSERT_TRUE(e2e::waitUntil(
         [&] {
@@ -69,7 +71,9 @@ TEST_F(CaptureToolEndToEndTest, WindowButtonCapturesClickedWindowAndLeavesNoFile
                 ended = runs.first();
                 return true;
             }
-            driver_.click(onTarget);
+            driver_.pressButton();
+            e2e::pollPause(300ms);
+            driver_.releaseButton();
             return false;
         },
         20s, 300ms))
