@@ -4,12 +4,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <memory>
 
+#include "PrivateSessionBus.h"
 #include "QtPrinters.h"
 #include "platform/linux/FreedesktopNotifications.h"
 #include "support/CollectedWarnings.h"
@@ -54,32 +53,8 @@ public slots:
 class FreedesktopNotificationsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString config = dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                       .arg(dir.path())
-                       .toUtf8());
-        file.close();
-
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(daemon.waitForStarted(waitLimitMs)) << "dbus-daemon is not installed";
-        ASSERT_TRUE(QTest::qWaitFor([this] { return daemon.canReadLine(); }, waitLimitMs));
-        address = QString::fromUtf8(daemon.readLine().trimmed());
+        address = sessionBus.start(dir.path());
+        ASSERT_FALSE(address.isEmpty()) << sessionBus.error().toStdString();
 
         static int serial = 0;
         ++serial;
@@ -94,8 +69,7 @@ protected:
         notifications.reset();
         QDBusConnection::disconnectFromBus(clientBusName);
         QDBusConnection::disconnectFromBus(serverBusName);
-        daemon.kill();
-        daemon.waitForFinished(waitLimitMs);
+        sessionBus.stop();
     }
 
     QDBusConnection startServer() {
@@ -133,7 +107,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QProcess daemon;
+    PrivateSessionBus sessionBus;
     QString address;
     QString clientBusName;
     QString serverBusName;

@@ -9,11 +9,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
 
+#include "PrivateSessionBus.h"
 #include "QtPrinters.h"
 #include "platform/linux/FreedesktopWorkspace.h"
 
@@ -60,33 +60,8 @@ class FreedesktopWorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(serviceDir));
-        const QString config = dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
- "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%1</listen>
-  <servicedir>%2</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                       .arg(dir.path(), serviceDir)
-                       .toUtf8());
-        file.close();
-
-        daemon.start(QStringLiteral("dbus-daemon"),
-                     {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                      QStringLiteral("--print-address=1")});
-        ASSERT_TRUE(daemon.waitForStarted(waitLimitMs)) << "dbus-daemon is not installed";
-        ASSERT_TRUE(QTest::qWaitFor([this] { return daemon.canReadLine(); }, waitLimitMs));
-        address = QString::fromUtf8(daemon.readLine().trimmed());
+        address = sessionBus.start(dir.path(), serviceDir);
+        ASSERT_FALSE(address.isEmpty()) << sessionBus.error().toStdString();
 
         static int serial = 0;
         ++serial;
@@ -104,8 +79,7 @@ protected:
         workspace.reset();
         QDBusConnection::disconnectFromBus(workspaceBusName);
         QDBusConnection::disconnectFromBus(fileManagerBusName);
-        daemon.kill();
-        daemon.waitForFinished(waitLimitMs);
+        sessionBus.stop();
     }
 
     QDBusConnection startFileManager() {
@@ -139,7 +113,7 @@ protected:
 
     QTemporaryDir dir;
     QString serviceDir = dir.filePath(QStringLiteral("services"));
-    QProcess daemon;
+    PrivateSessionBus sessionBus;
     QString address;
     QString workspaceBusName;
     QString fileManagerBusName;
@@ -231,8 +205,7 @@ TEST_F(FreedesktopWorkspaceTest, WithoutABusOpensTheFolder) {
 
 // The daemon stops while a reveal is on its way: the folder still opens.
 TEST_F(FreedesktopWorkspaceTest, WhenTheBusGoesAwayOpensTheFolder) {
-    daemon.kill();
-    ASSERT_TRUE(daemon.waitForFinished(waitLimitMs));
+    ASSERT_TRUE(sessionBus.stop());
     workspace->activateFileViewerSelecting(pathOf(QStringLiteral("gone/shot.png")));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.isEmpty(); }, waitLimitMs));
