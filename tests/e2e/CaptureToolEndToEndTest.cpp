@@ -132,7 +132,9 @@ TEST_F(CaptureToolEndToEndTest, AreaClickWithoutDragCancelsWithoutOutputs) {
     clickToolbarButton(*toolbar, ToolbarButton::area);
     ASSERT_TRUE(waitForToolStart().has_value()) << "the capture tool did not start";
 
-    // Clicked until the selector, which starts a moment later, has seen one.
+    // Clicked until the selector, which starts a moment later, has seen one;
+    // each press is held long enough for its poll to see it.
+    driver_.movePointer(QPoint(500, 300));
     std::optional<CaptureToolRecorder::Run> ended;
     ASSERT_TRUE(e2e::waitUntil(
         [&] {
@@ -141,7 +143,9 @@ TEST_F(CaptureToolEndToEndTest, AreaClickWithoutDragCancelsWithoutOutputs) {
                 ended = runs.first();
                 return true;
             }
-            driver_.click(QPoint(500, 300));
+            driver_.pressButton();
+            e2e::pollPause(300ms);
+            driver_.releaseButton();
             return false;
         },
         20s, 300ms))
