@@ -25,6 +25,8 @@ public:
     }
     ~CursorWatch() { xcb_disconnect(connection_); }
 
+    bool connected() const { return !xcb_connection_has_error(connection_); }
+
     std::optional<std::uint32_t> serial() const {
         if (xcb_connection_has_error(connection_)) {
             return std::nullopt;
@@ -77,10 +79,12 @@ CaptureToolRunner::~CaptureToolRunner() {
 
 bool CaptureToolRunner::startSelecting() {
     const CursorWatch cursor;
-    const std::optional<std::uint32_t> before = cursor.serial();
-    if (!before) {
+    if (!cursor.connected()) {
         return false;
     }
+    // The server may have no current cursor to report (after a window
+    // manager quit, say); the selection's crosshair then is the first one.
+    const std::optional<std::uint32_t> before = cursor.serial();
     process_.start(QStringLiteral(CLIPWREN_CAPTURE_BINARY), arguments_);
     if (!process_.waitForStarted(limitMs)) {
         return false;
@@ -88,7 +92,7 @@ bool CaptureToolRunner::startSelecting() {
     const QDeadlineTimer deadline(limitMs);
     while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
         const std::optional<std::uint32_t> now = cursor.serial();
-        if (now && *now != *before) {
+        if (now && now != before) {
             return true;
         }
         QThread::msleep(10);
