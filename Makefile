@@ -35,6 +35,14 @@ run: configure
 	  exec scripts/virtual-desktop -- $(APP); \
 	fi
 
+# Clipwren on a private virtual desktop, even where there is no screen: one
+# capture in each mode a script can drive, with screenshots of the toolbar,
+# the preview card, the tray menu and the settings window, written to demo/.
+.PHONY: demo
+demo: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target clipwren clipwren-capture
+	@scripts/demo $(APP)
+
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2 --timeout $(TEST_TIMEOUT)
 
