@@ -210,7 +210,9 @@ bool XdgAutostartLoginItem::writeEntry() const {
         return false;
     }
     const QByteArray bytes = contents.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
+    // commit() takes a short write (a full disk) for success and would put
+    // half an entry in place of a working one: the flush tells.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
