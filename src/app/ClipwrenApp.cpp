@@ -44,7 +44,9 @@ int ClipwrenApp::run(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("clipwren"));
     QApplication::setApplicationVersion(QStringLiteral(CLIPWREN_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("clipwren"));
+    // The installed desktop file's name: desktops match our windows and
+    // notifications to its icon and name through it.
+    QApplication::setDesktopFileName(QStringLiteral(CLIPWREN_APP_ID));
     // The settings window and the window lists show our own icon.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/clipwren/clipwren.svg")));
 

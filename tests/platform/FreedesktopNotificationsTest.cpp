@@ -125,13 +125,13 @@ TEST_F(FreedesktopNotificationsTest, TheServerGetsTheNoticeWithItsActionAndOurNa
     const NotificationServerOnBus::Received& got = server.received.first();
     EXPECT_EQ(got.appName, QStringLiteral("Clipwren"));
     EXPECT_EQ(got.replacesId, 0u);
-    EXPECT_EQ(got.appIcon, QStringLiteral("clipwren"));
+    EXPECT_EQ(got.appIcon, QStringLiteral("io.github.clipwren.Clipwren"));
     EXPECT_EQ(got.summary, QStringLiteral("Screenshot not saved"));
     EXPECT_EQ(got.body,
               QStringLiteral("It could not be written to /media/stick: No space left on device."));
     EXPECT_EQ(got.actions, (QStringList{"default", "Save As…", "save-as", "Save As…"}));
     EXPECT_EQ(got.hints.value(QStringLiteral("desktop-entry")).toString(),
-              QStringLiteral("clipwren"));
+              QStringLiteral("io.github.clipwren.Clipwren"));
     EXPECT_EQ(got.timeout, -1);
     EXPECT_EQ(runs, 0);
 }

@@ -38,7 +38,8 @@ private:
         ca_context* context = nullptr;
         if (ca_context_create(&context) == CA_SUCCESS &&
             ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Clipwren",
-                                    CA_PROP_APPLICATION_ID, "clipwren", nullptr) == CA_SUCCESS &&
+                                    CA_PROP_APPLICATION_ID, CLIPWREN_APP_ID,
+                                    nullptr) == CA_SUCCESS &&
             ca_context_open(context) == CA_SUCCESS) {
             context_ = context;
             return;

@@ -36,10 +36,11 @@ void FreedesktopNotifications::notify(const Notice& notice) {
         actions = QStringList{defaultActionKey, notice.actionLabel, actionKey, notice.actionLabel};
     }
     const QVariantMap hints{
-        {QStringLiteral("desktop-entry"), QStringLiteral("clipwren")},
+        {QStringLiteral("desktop-entry"), QStringLiteral(CLIPWREN_APP_ID)},
         {QStringLiteral("urgency"), QVariant::fromValue(normalUrgency)},
     };
-    call << QStringLiteral("Clipwren") << 0u << QStringLiteral("clipwren") << notice.summary
+    // The app icon is installed in the hicolor theme under the application id.
+    call << QStringLiteral("Clipwren") << 0u << QStringLiteral(CLIPWREN_APP_ID) << notice.summary
          << notice.body << actions << hints << serverChosenTimeout;
 
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
