@@ -121,8 +121,7 @@ TEST_F(CaptureSessionTest, ToolbarTellsTheCompositorWhereItsOwnShadowAndGlassLie
             EXPECT_FALSE(blur.contains(QPoint(20, 35))) << "the shadow margin is blurred";
             EXPECT_EQ(blur.boundingRect(), QRect(33, 9, 374, 52));
         }
-        h.service.cancelSession();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The next start replaces this toolbar with a new one.
     }
 }
 
