@@ -200,7 +200,7 @@ bool X11PanelWindowHints::blurBehindAvailable() const {
         connection,
         xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()),
         nullptr);
-    const xcb_atom_t atom = atomReply != nullptr ? atomReply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = atomReply != nullptr ? atomReply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(atomReply);
     if (atom == XCB_ATOM_NONE) {
         return false;
