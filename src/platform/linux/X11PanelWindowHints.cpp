@@ -1,6 +1,9 @@
 #include "platform/linux/X11PanelWindowHints.h"
 
+#include <QEvent>
 #include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -73,6 +76,43 @@ uint32_t devicePixels(int logical, qreal ratio) {
     return static_cast<uint32_t>(std::max(0L, std::lround(logical * ratio)));
 }
 
+// xcompmgr decides whether a window casts its own shadow when the window
+// manager first configures the window's frame, which happens before the
+// frame is mapped and before xcompmgr has looked at its visual: a clear
+// (ARGB) panel may then get a shadow under its whole rectangle, a dark box
+// around the glass. It forgets that shadow when the frame changes size, and
+// once the frame is mapped it knows better. So once the panel is on the
+// screen (its first expose comes after the frame's mapping), its size is
+// nudged by a pixel and back.
+class CompositorShadowReset final : public QObject {
+public:
+    explicit CompositorShadowReset(QWidget& panel) : QObject(&panel), panel_(&panel) {
+        panel.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() != QEvent::Expose || window == nullptr || !window->isExposed()) {
+            return false;
+        }
+        window->removeEventFilter(this);
+        // Not from inside the window system's event: after it, in order.
+        QTimer::singleShot(0, panel_, [panel = panel_] {
+            if (panel && panel->isVisible()) {
+                const QSize size = panel->size();
+                panel->setFixedSize(size + QSize(0, 1));
+                panel->setFixedSize(size);
+            }
+        });
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> panel_;
+};
+
 }  // namespace
 
 void X11PanelWindowHints::prepareFloatingPanel(QWidget& panel) {
@@ -121,19 +161,10 @@ bool X11PanelWindowHints::compositorActive() const {
 }
 
 void X11PanelWindowHints::panelShown(QWidget& panel) {
-    if (!X11Display::current() || !compositorActive()) {
+    if (!X11Display::current() || !compositorActive() || panel.windowHandle() == nullptr) {
         return;
     }
-    // xcompmgr decides whether a window casts its shadow when the window
-    // manager first configures the frame, which happens before the frame is
-    // mapped and before xcompmgr has looked at its visual: a clear (ARGB)
-    // panel then gets a shadow under its whole rectangle, a dark box around
-    // the glass. It forgets that shadow when the frame changes size, and
-    // after the mapping it knows better: resize by a pixel and back. The
-    // window manager handles the requests after the mapping, in order.
-    const QSize size = panel.size();
-    panel.setFixedSize(size + QSize(0, 1));
-    panel.setFixedSize(size);
+    new CompositorShadowReset(panel);
 }
 
 void X11PanelWindowHints::setWindowType(QWidget& panel, WindowType type) {
