@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -82,8 +83,10 @@ uint32_t devicePixels(int logical, qreal ratio) {
 // (ARGB) panel may then get a shadow under its whole rectangle, a dark box
 // around the glass. It forgets that shadow when the frame changes size, and
 // once the frame is mapped it knows better. So once the panel is on the
-// screen (its first expose comes after the frame's mapping), its size is
-// nudged by a pixel and back.
+// screen (its first expose comes after the frame's mapping), it grows by a
+// pixel and a moment later goes back to its size.
+constexpr std::chrono::milliseconds sizeRestoreDelay{150};
+
 class CompositorShadowReset final : public QObject {
 public:
     explicit CompositorShadowReset(QWidget& panel) : QObject(&panel), panel_(&panel) {
@@ -99,11 +102,19 @@ protected:
         window->removeEventFilter(this);
         // Not from inside the window system's event: after it, in order.
         QTimer::singleShot(0, panel_, [panel = panel_] {
-            if (panel && panel->isVisible()) {
-                const QSize size = panel->size();
-                panel->setFixedSize(size + QSize(0, 1));
-                panel->setFixedSize(size);
+            if (!panel || !panel->isVisible()) {
+                return;
             }
+            const QSize size = panel->size();
+            panel->setFixedSize(size + QSize(0, 1));
+            // Openbox merges configure requests that wait together, which
+            // would leave the frame's size as it was: the way back follows
+            // later. The extra row lies in the clear margin.
+            QTimer::singleShot(sizeRestoreDelay, panel, [panel, size] {
+                if (panel) {
+                    panel->setFixedSize(size);
+                }
+            });
         });
         deleteLater();
         return false;
