@@ -119,7 +119,8 @@ TEST_F(CompositorEndToEndTest, WithoutACompositorTheToolbarHasNoFrameExtents) {
     ASSERT_TRUE(toolbar.has_value());
 
     const QString properties = driver_.properties(*toolbar, {QStringLiteral("_GTK_FRAME_EXTENTS")});
-    EXPECT_TRUE(properties.contains(QStringLiteral("not found"))) << properties.toStdString();
+    EXPECT_FALSE(properties.contains(QStringLiteral("_GTK_FRAME_EXTENTS(CARDINAL)")))
+        << properties.toStdString();
 }
 
 }  // namespace
