@@ -1,14 +1,20 @@
 #pragma once
 
+#include <QMargins>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
+#include <optional>
 
-class PanelWindowHints;
+#include "platform/PanelWindowHints.h"
+
+class GlassSurface;
 
 // The program's panel window: a frameless top-level window that can take
 // keyboard focus for its own controls but is never a main window. The code
 // that creates a panel sets its level and content; the panel carries them out
-// with Qt window flags and the window-manager hints of the platform.
+// with Qt window flags and the window-manager hints of the platform, and
+// tells the compositor where the content's glass and its drawn shadows lie.
 class FloatingPanel : public QWidget {
     Q_OBJECT
 
@@ -30,6 +36,10 @@ public:
                   const QString& title);
 
     Style style() const { return style_; }
+    // What the panel is to the window manager: a non-activating panel is a
+    // utility window unless told otherwise, a titled one a normal window.
+    PanelWindowHints::WindowType windowType() const { return windowType_; }
+    void setWindowType(PanelWindowHints::WindowType type);
     int level() const { return level_; }
     void setLevel(int level);
     // Whether the content may draw with transparency (a compositor runs);
@@ -39,6 +49,12 @@ public:
     // Shows a view filling the panel; nullptr removes and deletes the current one.
     void setContentView(QWidget* view);
     QWidget* contentView() const { return content_; }
+    // While translucent: the clear margins between the panel's edges and the
+    // content's glass, where the content draws its own shadows. Nothing when
+    // the glass is opaque or the content draws no glass.
+    std::optional<QMargins> frameExtents() const;
+    // The glass shapes' pixels in the panel, for the compositor's blur.
+    QRegion glassRegion() const;
 
     // Shows the panel above the others of its level; takes focus unless the
     // panel is non-activating.
@@ -49,10 +65,18 @@ public:
     // the event loop, so its own buttons and timers may ask for this.
     void takeDown();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Hands the window type, frame extents and blur region to the platform.
+    void applyCompositorHints();
+
     Style style_;
+    PanelWindowHints::WindowType windowType_;
     PanelWindowHints& hints_;
     int level_ = normalLevel;
     bool translucent_ = false;
     QPointer<QWidget> content_;
+    GlassSurface* glass_ = nullptr;
 };

@@ -60,6 +60,9 @@ void CaptureService::showThumbnailPreview(const CaptureResult& result) {
     auto* panel = new FloatingPanel(frame, FloatingPanel::Style::nonActivating,
                                     platform_.panelWindowHints, previewTitle);
     panel->setLevel(FloatingPanel::statusLevel);
+    // A card that comes by itself after a capture and goes away again, like
+    // a notification; window managers keep such windows above and unfocused.
+    panel->setWindowType(PanelWindowHints::WindowType::notification);
 
     QPointer<CaptureService> self(this);
     auto onDismiss = [self] {

@@ -87,6 +87,46 @@ TEST_F(PreviewPanelTest, OnANarrowScreenThePanelShrinksAndTheCardStaysCentred) {
     EXPECT_EQ(h.card()->actionBarRect().center().x(), 252 / 2 - 1);
 }
 
+TEST_F(PreviewPanelTest, IsANotificationWhoseShadowMarginsAndGlassTheCompositorKnows) {
+    h.fakes.panelWindowHints.blur = true;
+    h.capture();
+
+    FloatingPanel* panel = h.service.previewWindow();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(h.card(), nullptr);
+    ASSERT_EQ(panel->size(), QSize(320, 280));
+    const auto& hints = h.fakes.panelWindowHints;
+    EXPECT_EQ(hints.windowTypes.value(panel), PanelWindowHints::WindowType::notification);
+    // The 290-wide thumbnail is the widest shape, the action bar lies on top
+    // and the thumbnail at the bottom of the centred stack.
+    const QRect bar = h.card()->actionBarRect();
+    const QRect thumbnail = h.card()->thumbnailRect();
+    EXPECT_EQ(hints.frameExtents.value(panel),
+              QMargins(15, bar.top(), 15, 279 - thumbnail.bottom()));
+    EXPECT_EQ(bar.top(), 279 - thumbnail.bottom()) << "the stack is not centred";
+
+    const QRegion blur = hints.blurRegions.value(panel);
+    EXPECT_TRUE(blur.contains(bar.center()));
+    EXPECT_TRUE(blur.contains(thumbnail.center()));
+    EXPECT_FALSE(blur.contains(QPoint(thumbnail.left() + 2, bar.center().y())))
+        << "the clear space beside the action bar is blurred";
+    EXPECT_FALSE(blur.contains(QPoint(thumbnail.center().x(), bar.bottom() + 5)))
+        << "the gap between the bar and the thumbnail is blurred";
+}
+
+TEST_F(PreviewPanelTest, WithoutACompositorTheCardAsksForNoFrameExtentsOrBlur) {
+    h.fakes.panelWindowHints.compositor = false;
+    h.fakes.panelWindowHints.blur = true;
+    h.capture();
+
+    FloatingPanel* panel = h.service.previewWindow();
+    ASSERT_NE(panel, nullptr);
+    const auto& hints = h.fakes.panelWindowHints;
+    ASSERT_TRUE(hints.frameExtents.contains(panel));
+    EXPECT_EQ(hints.frameExtents.value(panel), std::nullopt);
+    EXPECT_TRUE(hints.blurRegions.value(panel).isEmpty());
+}
+
 TEST_F(PreviewPanelTest, IsANonActivatingStatusPanelShownWithoutFocus) {
     h.capture();
 

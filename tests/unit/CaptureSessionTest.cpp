@@ -83,6 +83,48 @@ TEST_F(CaptureSessionTest, StartCaptureShowsOneToolbarWithAreaSelected) {
     EXPECT_EQ(h.fakes.keyMonitors.global.size(), 1);
 }
 
+TEST_F(CaptureSessionTest, ToolbarTellsTheCompositorWhereItsOwnShadowAndGlassLie) {
+    struct Case {
+        bool compositor;
+        bool blur;
+        std::optional<QMargins> extents;
+        bool blurRequested;
+    };
+    // The capsule (374 x 52) is centred in the 440 x 70 panel.
+    const Case cases[] = {
+        {true, false, QMargins(33, 9, 33, 9), false},
+        {true, true, QMargins(33, 9, 33, 9), true},
+        // Opaque glass clipped to its shape has no clear margin and no blur.
+        {false, false, std::nullopt, false},
+        {false, true, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "compositor " << c.compositor << ", blur " << c.blur);
+        h.fakes.panelWindowHints.compositor = c.compositor;
+        h.fakes.panelWindowHints.blur = c.blur;
+        h.service.startCapture();
+
+        FloatingPanel* toolbar = h.service.toolbarWindow();
+        ASSERT_NE(toolbar, nullptr);
+        const auto& hints = h.fakes.panelWindowHints;
+        ASSERT_TRUE(hints.windowTypes.contains(toolbar));
+        EXPECT_EQ(hints.windowTypes.value(toolbar), PanelWindowHints::WindowType::utility);
+        ASSERT_TRUE(hints.frameExtents.contains(toolbar));
+        EXPECT_EQ(hints.frameExtents.value(toolbar), c.extents);
+        const QRegion blur = hints.blurRegions.value(toolbar);
+        EXPECT_EQ(!blur.isEmpty(), c.blurRequested);
+        if (c.blurRequested) {
+            // The capsule only: not its corners, not the shadow margins.
+            EXPECT_TRUE(blur.contains(QPoint(220, 35)));
+            EXPECT_TRUE(blur.contains(QPoint(60, 35)));
+            EXPECT_FALSE(blur.contains(QPoint(34, 10))) << "the capsule's corner is blurred";
+            EXPECT_FALSE(blur.contains(QPoint(20, 35))) << "the shadow margin is blurred";
+            EXPECT_EQ(blur.boundingRect(), QRect(33, 9, 374, 52));
+        }
+        // The next start replaces this toolbar with a new one.
+    }
+}
+
 TEST_F(CaptureSessionTest, ToolbarIsCentredBelowTheTopOfTheWorkAreaOfTheMainScreen) {
     h.fakes.screens.all = {
         {QRect(0, 0, 1920, 1080), QRect(0, 32, 1920, 1048)},

@@ -152,15 +152,15 @@ TEST_F(GlassPainterTest, TranslucentGlassCastsItsShadowOutsideOnly) {
     EXPECT_LT(below.lightness(), 40);
     // Far away: nothing.
     EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0);
-    // Inside: the plain white fill at about 60 %, not darkened by the shadow.
+    // Inside: the plain white fill, not darkened by the shadow.
     const QColor inside = image.pixelColor(100, 40);
-    EXPECT_NEAR(inside.alphaF(), 0.60, 0.02);
+    EXPECT_NEAR(inside.alphaF(), GlassPainter::glassOpacityLight, 0.02);
     EXPECT_GT(inside.lightness(), 250);
 }
 
 TEST_F(GlassPainterTest, DarkGlassIsNearBlackAndTranslucent) {
     const QColor inside = paint(true, darkPalette()).pixelColor(100, 40);
-    EXPECT_NEAR(inside.alphaF(), 0.55, 0.02);
+    EXPECT_NEAR(inside.alphaF(), GlassPainter::glassOpacityDark, 0.02);
     EXPECT_LT(inside.lightness(), 40);
 }
 

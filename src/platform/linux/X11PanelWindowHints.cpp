@@ -1,7 +1,15 @@
 #include "platform/linux/X11PanelWindowHints.h"
 
+#include <QEvent>
 #include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/linux/X11Display.h"
@@ -9,6 +17,19 @@
 namespace {
 
 constexpr uint32_t allDesktops = 0xFFFFFFFF;
+
+// Qt's xcb plugin writes _NET_WM_WINDOW_TYPE again whenever a window's flags
+// change; it adds the types named by this dynamic property of the QWindow
+// (bits of its own window-type enumeration) in front of those it derives
+// from the flags.
+constexpr char qtWindowTypeProperty[] = "_q_xcb_wm_window_type";
+constexpr int qtNormalTypeBit = 0x000001;
+constexpr int qtUtilityTypeBit = 0x000020;
+constexpr int qtNotificationTypeBit = 0x000800;
+
+// Compositors announce the blur effect by putting a property of this name on
+// the root window; the same atom names the request on a client window.
+constexpr char blurBehindRegionAtom[] = "_KDE_NET_WM_BLUR_BEHIND_REGION";
 
 QList<xcb_atom_t> atomListProperty(xcb_connection_t* connection, xcb_window_t window,
                                    xcb_atom_t property) {
@@ -26,6 +47,82 @@ QList<xcb_atom_t> atomListProperty(xcb_connection_t* connection, xcb_window_t wi
     std::free(reply);
     return atoms;
 }
+
+int qtWindowTypeBit(PanelWindowHints::WindowType type) {
+    switch (type) {
+        case PanelWindowHints::WindowType::utility:
+            return qtUtilityTypeBit;
+        case PanelWindowHints::WindowType::notification:
+            return qtNotificationTypeBit;
+        case PanelWindowHints::WindowType::normal:
+            break;
+    }
+    return qtNormalTypeBit;
+}
+
+QByteArray windowTypeAtomName(PanelWindowHints::WindowType type) {
+    switch (type) {
+        case PanelWindowHints::WindowType::utility:
+            return "_NET_WM_WINDOW_TYPE_UTILITY";
+        case PanelWindowHints::WindowType::notification:
+            return "_NET_WM_WINDOW_TYPE_NOTIFICATION";
+        case PanelWindowHints::WindowType::normal:
+            break;
+    }
+    return "_NET_WM_WINDOW_TYPE_NORMAL";
+}
+
+// Device pixels: the X server knows nothing of Qt's scaling.
+uint32_t devicePixels(int logical, qreal ratio) {
+    return static_cast<uint32_t>(std::max(0L, std::lround(logical * ratio)));
+}
+
+// xcompmgr decides whether a window casts its own shadow when the window
+// manager first configures the window's frame, which happens before the
+// frame is mapped and before xcompmgr has looked at its visual: a clear
+// (ARGB) panel may then get a shadow under its whole rectangle, a dark box
+// around the glass. It forgets that shadow when the frame changes size, and
+// once the frame is mapped it knows better. So once the panel is on the
+// screen (its first expose comes after the frame's mapping), it grows by a
+// pixel and a moment later goes back to its size.
+constexpr std::chrono::milliseconds sizeRestoreDelay{150};
+
+class CompositorShadowReset final : public QObject {
+public:
+    explicit CompositorShadowReset(QWidget& panel) : QObject(&panel), panel_(&panel) {
+        panel.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() != QEvent::Expose || window == nullptr || !window->isExposed()) {
+            return false;
+        }
+        window->removeEventFilter(this);
+        // Not from inside the window system's event: after it, in order.
+        QTimer::singleShot(0, panel_, [panel = panel_] {
+            if (!panel || !panel->isVisible()) {
+                return;
+            }
+            const QSize size = panel->size();
+            panel->setFixedSize(size + QSize(0, 1));
+            // Openbox merges configure requests that wait together, which
+            // would leave the frame's size as it was: the way back follows
+            // later. The extra row lies in the clear margin.
+            QTimer::singleShot(sizeRestoreDelay, panel, [panel, size] {
+                if (panel) {
+                    panel->setFixedSize(size);
+                }
+            });
+        });
+        deleteLater();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> panel_;
+};
 
 }  // namespace
 
@@ -72,4 +169,115 @@ bool X11PanelWindowHints::compositorActive() const {
     const bool owned = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
     std::free(reply);
     return owned;
+}
+
+void X11PanelWindowHints::panelShown(QWidget& panel) {
+    if (!X11Display::current() || !compositorActive() || panel.windowHandle() == nullptr) {
+        return;
+    }
+    new CompositorShadowReset(panel);
+}
+
+void X11PanelWindowHints::setWindowType(QWidget& panel, WindowType type) {
+    const auto display = X11Display::current();
+    if (!display) {
+        return;
+    }
+    const auto window = static_cast<xcb_window_t>(panel.winId());
+    if (QWindow* handle = panel.windowHandle()) {
+        handle->setProperty(qtWindowTypeProperty, qtWindowTypeBit(type));
+    }
+    // Until the flags change again Qt keeps what it wrote: write the same list
+    // now, most specific type first, as Qt would (a frameless window also
+    // carries KDE's override type, which keeps KWin from decorating it).
+    QList<xcb_atom_t> atoms;
+    if (type != WindowType::normal) {
+        atoms.append(display->atom(windowTypeAtomName(type)));
+    }
+    if (panel.windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        atoms.append(display->atom("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"));
+    }
+    atoms.append(display->atom("_NET_WM_WINDOW_TYPE_NORMAL"));
+    atoms.removeAll(XCB_ATOM_NONE);
+    xcb_connection_t* connection = display->connection();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
+                        display->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(atoms.size()), atoms.constData());
+    xcb_flush(connection);
+}
+
+void X11PanelWindowHints::setFrameExtents(QWidget& panel, const std::optional<QMargins>& extents) {
+    const auto display = X11Display::current();
+    if (!display) {
+        return;
+    }
+    xcb_connection_t* connection = display->connection();
+    const auto window = static_cast<xcb_window_t>(panel.winId());
+    const xcb_atom_t property = display->atom("_GTK_FRAME_EXTENTS");
+    if (!extents) {
+        xcb_delete_property(connection, window, property);
+    } else {
+        const qreal ratio = panel.devicePixelRatioF();
+        const std::array<uint32_t, 4> values{
+            devicePixels(extents->left(), ratio), devicePixels(extents->right(), ratio),
+            devicePixels(extents->top(), ratio), devicePixels(extents->bottom(), ratio)};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL,
+                            32, values.size(), values.data());
+    }
+    xcb_flush(connection);
+}
+
+bool X11PanelWindowHints::blurBehindAvailable() const {
+    if (!compositorActive()) {
+        return false;
+    }
+    const auto display = X11Display::current();
+    if (!display) {
+        return false;
+    }
+    xcb_connection_t* connection = display->connection();
+    // Only look the atom up: when nobody made it, nobody offers the blur.
+    const QByteArray name(blurBehindRegionAtom);
+    xcb_intern_atom_reply_t* atomReply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()),
+        nullptr);
+    const xcb_atom_t atom = atomReply != nullptr ? atomReply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(atomReply);
+    if (atom == XCB_ATOM_NONE) {
+        return false;
+    }
+    xcb_list_properties_reply_t* properties = xcb_list_properties_reply(
+        connection, xcb_list_properties(connection, display->rootWindow()), nullptr);
+    bool announced = false;
+    if (properties != nullptr) {
+        const xcb_atom_t* atoms = xcb_list_properties_atoms(properties);
+        const int count = xcb_list_properties_atoms_length(properties);
+        announced = std::find(atoms, atoms + count, atom) != atoms + count;
+    }
+    std::free(properties);
+    return announced;
+}
+
+void X11PanelWindowHints::setBlurBehindRegion(QWidget& panel, const QRegion& region) {
+    const auto display = X11Display::current();
+    if (!display) {
+        return;
+    }
+    xcb_connection_t* connection = display->connection();
+    const auto window = static_cast<xcb_window_t>(panel.winId());
+    const xcb_atom_t property = display->atom(blurBehindRegionAtom);
+    if (region.isEmpty()) {
+        xcb_delete_property(connection, window, property);
+    } else {
+        const qreal ratio = panel.devicePixelRatioF();
+        QList<uint32_t> values;
+        for (const QRect& rect : region) {
+            values << devicePixels(rect.x(), ratio) << devicePixels(rect.y(), ratio)
+                   << devicePixels(rect.width(), ratio) << devicePixels(rect.height(), ratio);
+        }
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL,
+                            32, static_cast<uint32_t>(values.size()), values.constData());
+    }
+    xcb_flush(connection);
 }

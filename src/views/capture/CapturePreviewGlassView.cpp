@@ -100,6 +100,13 @@ QRect CapturePreviewGlassView::thumbnailRect() const {
     return {QPoint((width() - size.width()) / 2, bar.top() + bar.height() + stackSpacing), size};
 }
 
+QPainterPath CapturePreviewGlassView::glassShape() const {
+    QPainterPath shapes = GlassPainter::capsule(QRectF(actionBarRect()));
+    shapes.addPath(
+        GlassPainter::roundedRect(QRectF(thumbnailRect()), PreviewThumbnailButton::cornerRadius));
+    return shapes;
+}
+
 PreviewActionButton* CapturePreviewGlassView::actionButton(const QString& icon, const QString& tip,
                                                            std::function<void()> action) {
     auto* button = new PreviewActionButton(icon, tip, this);
@@ -229,10 +236,7 @@ void CapturePreviewGlassView::clipWindowToShapes() {
         return;
     }
     // Without a compositor the window's clear parts would be black: cut them away.
-    QPainterPath shapes = GlassPainter::capsule(QRectF(actionBarRect()));
-    shapes.addPath(
-        GlassPainter::roundedRect(QRectF(thumbnailRect()), PreviewThumbnailButton::cornerRadius));
-    GlassPainter::clipWindowTo(*this, shapes);
+    GlassPainter::clipWindowTo(*this, glassShape());
 }
 
 void CapturePreviewGlassView::paintEvent(QPaintEvent*) {

@@ -8,6 +8,7 @@
 
 #include "models/CaptureResult.h"
 #include "views/common/GlassPainter.h"
+#include "views/common/GlassSurface.h"
 
 class CaptureService;
 class Dialogs;
@@ -23,7 +24,7 @@ class Workspace;
 // rename, delete, close). It works on its own copy of the capture, closes
 // itself 4 s after it appears unless the pointer rests on it, and owns the
 // one temporary file it may write for the viewer.
-class CapturePreviewGlassView : public QWidget {
+class CapturePreviewGlassView : public QWidget, public GlassSurface {
     Q_OBJECT
 
 public:
@@ -61,6 +62,8 @@ public:
     // Where the action bar's capsule and the thumbnail lie in the card.
     QRect actionBarRect() const;
     QRect thumbnailRect() const;
+    // The action bar's capsule and the thumbnail's rounded rectangle.
+    QPainterPath glassShape() const override;
     // Left to right: open, save as, rename, delete, close.
     QList<PreviewActionButton*> actionButtons() const;
     PreviewThumbnailButton* thumbnailButton() const { return thumbnail_; }

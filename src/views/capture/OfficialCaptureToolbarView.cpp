@@ -54,6 +54,10 @@ QRect OfficialCaptureToolbarView::contentRect() const {
             contentSize};
 }
 
+QPainterPath OfficialCaptureToolbarView::glassShape() const {
+    return GlassPainter::capsule(QRectF(contentRect()));
+}
+
 ToolbarModeButton* OfficialCaptureToolbarView::toolbarModeButton(const QString& title,
                                                                  const QString& systemImage,
                                                                  bool isSelected,
@@ -88,12 +92,12 @@ void OfficialCaptureToolbarView::clipWindowToCapsule() {
         return;
     }
     // Without a compositor the window's corners cannot be clear: cut them away.
-    GlassPainter::clipWindowTo(*this, GlassPainter::capsule(QRectF(contentRect())));
+    GlassPainter::clipWindowTo(*this, glassShape());
 }
 
 void OfficialCaptureToolbarView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    glass_.paint(painter, GlassPainter::capsule(QRectF(contentRect())), palette());
+    glass_.paint(painter, glassShape(), palette());
 }
 
 void OfficialCaptureToolbarView::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 
 #include "models/CaptureMode.h"
 #include "views/common/GlassPainter.h"
+#include "views/common/GlassSurface.h"
 
 class CaptureService;
 class ToolbarModeButton;
@@ -13,7 +14,7 @@ class ToolbarModeButton;
 // The content of the capture toolbar panel: the three capture modes as buttons
 // in one row on a glass capsule. It observes the capture service's selected
 // mode, marks that button, and asks the service to capture when one is pressed.
-class OfficialCaptureToolbarView : public QWidget {
+class OfficialCaptureToolbarView : public QWidget, public GlassSurface {
     Q_OBJECT
 
 public:
@@ -31,6 +32,7 @@ public:
 
     // Where the glass capsule lies, centred in the view.
     QRect contentRect() const;
+    QPainterPath glassShape() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

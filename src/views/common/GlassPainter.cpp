@@ -94,8 +94,11 @@ void GlassPainter::clipWindowTo(QWidget& view, const QPainterPath& shape) {
 
 QColor GlassPainter::fillColour(const QPalette& palette, bool translucent) {
     const bool dark = Palette::isDark(palette);
-    const QColor glass =
-        dark ? QColor::fromRgbF(0.07, 0.07, 0.08, 0.55) : QColor::fromRgbF(1.0, 1.0, 1.0, 0.60);
+    // Without a blur behind it the glass alone keeps its labels readable: at
+    // these opacities the label colour stays above 4.5:1 against the glass over
+    // a white window (dark theme) and over a black one (light theme).
+    const QColor glass = dark ? QColor::fromRgbF(0.07, 0.07, 0.08, glassOpacityDark)
+                              : QColor::fromRgbF(1.0, 1.0, 1.0, glassOpacityLight);
     if (translucent) {
         return glass;
     }

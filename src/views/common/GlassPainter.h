@@ -46,6 +46,10 @@ public:
     // Clips the view's window to a shape given in the view's coordinates.
     static void clipWindowTo(QWidget& view, const QPainterPath& shape);
 
+    // How much of the glass fill covers what lies behind it, by theme.
+    static constexpr qreal glassOpacityLight = 0.68;
+    static constexpr qreal glassOpacityDark = 0.70;
+
     // The glass fill of the palette's theme, translucent or made opaque.
     static QColor fillColour(const QPalette& palette, bool translucent);
 

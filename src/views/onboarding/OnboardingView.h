@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "views/common/GlassPainter.h"
+#include "views/common/GlassSurface.h"
 #include "views/common/Spring.h"
 
 class Dialogs;
@@ -24,7 +25,7 @@ class SettingsStore;
 // a close button, page dots and Back / Continue. Owns the page shown (kept in
 // the preferences so a restart resumes there), the permission polling of the
 // two permission pages, and the record that onboarding is complete.
-class OnboardingView : public QWidget {
+class OnboardingView : public QWidget, public GlassSurface {
     Q_OBJECT
 
 public:
@@ -72,6 +73,8 @@ public:
     OnboardingBackground* background() const { return background_; }
     // The running page transition, driven by the spring; nothing between pages.
     QVariantAnimation* pageTransition() const { return transition_; }
+    // The rounded glass that fills the view.
+    QPainterPath glassShape() const override { return shape(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
