@@ -227,8 +227,8 @@ class ToolLayoutTest : public ClipwrenCaptureToolTest,
 protected:
     QString prefix = dir.filePath(QStringLiteral("prefix"));
     QString prefixBin = prefix + u"/bin"_qs;
-    QString libexec = QDir::cleanPath(prefixBin + u'/' +
-                                      QLatin1String(ClipwrenCaptureTool::installedToolDirectory));
+    QString libexec =
+        QDir::cleanPath(prefixBin + u'/' + ClipwrenCaptureTool::installedToolDirectory());
 };
 
 TEST_P(ToolLayoutTest, FindsTheToolInOrder) {
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Relative, so that an installed tree still finds its tool after being moved
 // (a DESTDIR staging, a relocated prefix).
 TEST(ClipwrenCaptureToolInstallTest, InstalledCopyIsFoundRelativeToTheBinary) {
-    const QString directory = QLatin1String(ClipwrenCaptureTool::installedToolDirectory);
+    const QString directory = ClipwrenCaptureTool::installedToolDirectory();
     EXPECT_TRUE(QDir::isRelativePath(directory)) << directory.toStdString();
     EXPECT_TRUE(directory.endsWith(u"/clipwren"_qs)) << directory.toStdString();
 }

@@ -27,6 +27,11 @@ ClipwrenCaptureTool::~ClipwrenCaptureTool() {
     terminateAll();
 }
 
+QString ClipwrenCaptureTool::installedToolDirectory() {
+    // The build works it out from the install folders it was configured with.
+    return QStringLiteral(CLIPWREN_INSTALLED_TOOL_DIRECTORY);
+}
+
 QString ClipwrenCaptureTool::executable() const {
     if (QFileInfo(program_).isAbsolute()) {
         return QStandardPaths::findExecutable(program_);
@@ -40,8 +45,7 @@ QString ClipwrenCaptureTool::executable() const {
     if (!appDirectory.isEmpty()) {
         const QStringList ownCopies{
             appDirectory,
-            QDir::cleanPath(appDirectory + QLatin1Char('/') +
-                            QLatin1String(installedToolDirectory)),
+            QDir::cleanPath(appDirectory + QLatin1Char('/') + installedToolDirectory()),
         };
         for (const QString& directory : ownCopies) {
             const QString found = QStandardPaths::findExecutable(program_, {directory});

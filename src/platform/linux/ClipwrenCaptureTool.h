@@ -21,7 +21,7 @@ public:
     static constexpr int abnormalExitStatus = -1;
 
     // Where an installed app keeps the tool, relative to the folder of its binary.
-    static constexpr const char* installedToolDirectory = CLIPWREN_INSTALLED_TOOL_DIRECTORY;
+    static QString installedToolDirectory();
 
     // A bare program name is looked for in appDirectory first (empty: the
     // directory of the running binary), then in installedToolDirectory from
