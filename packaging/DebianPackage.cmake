@@ -3,6 +3,8 @@
 # link (found by dpkg-shlibdeps) plus what Clipwren loads or runs that no
 # linker sees (listed below).
 set(CPACK_GENERATOR DEB)
+# Packaging copies what is built; it does not build the tests and benchmarks first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_PACKAGE_NAME clipwren)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Clipwren developers")
