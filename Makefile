@@ -62,3 +62,23 @@ bench: configure
 
 clean:
 	@rm -rf $(BUILD_DIR)
+
+# Installing: `make install` (PREFIX, default /usr/local; DESTDIR for a staged
+# root), `make uninstall` (exactly what the last install put there) and
+# `make package` (build/clipwren_<version>_<arch>.deb).
+PREFIX ?= /usr/local
+INSTALL_TARGETS := clipwren clipwren_desktop_files
+
+.PHONY: install uninstall package
+
+install: configure
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALL_TARGETS)
+	@scripts/install-tree install $(BUILD_DIR) $(PREFIX) "$(DESTDIR)"
+
+uninstall:
+	@scripts/install-tree uninstall $(BUILD_DIR)
+
+package: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALL_TARGETS)
+	@cd $(BUILD_DIR) && cpack -G DEB

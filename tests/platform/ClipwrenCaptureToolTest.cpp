@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -205,6 +206,74 @@ TEST_F(ClipwrenCaptureToolTest, NonExecutableFileBesideTheAppIsPassedOver) {
     installFakeTool("exit 3");
 
     EXPECT_EQ(runToCompletion(), 3);
+}
+
+// The same lookup in the layouts the app really runs from: a build tree (the
+// tool beside the binary), an installed prefix (bin/ and libexec/clipwren/)
+// and PATH, tried in that order; a copy that cannot run is passed over.
+struct LayoutCase {
+    const char* name;
+    bool besideApp;
+    bool inLibexec;
+    bool onPath;
+    bool libexecRunnable;
+    const char* expected;  // "beside", "libexec", "path" or "" for none
+
+    friend void PrintTo(const LayoutCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class ToolLayoutTest : public ClipwrenCaptureToolTest,
+                       public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    QString prefix = dir.filePath(QStringLiteral("prefix"));
+    QString prefixBin = prefix + u"/bin"_qs;
+    QString libexec =
+        QDir::cleanPath(prefixBin + u'/' + ClipwrenCaptureTool::installedToolDirectory());
+};
+
+TEST_P(ToolLayoutTest, FindsTheToolInOrder) {
+    const LayoutCase& layout = GetParam();
+    ASSERT_TRUE(QDir().mkpath(prefixBin));
+    ASSERT_TRUE(QDir().mkpath(libexec));
+    if (layout.besideApp) {
+        installFakeTool("exit 5", prefixBin);
+    }
+    if (layout.inLibexec) {
+        installFakeTool("exit 6", libexec);
+        if (!layout.libexecRunnable) {
+            ASSERT_TRUE(QFile::setPermissions(libexec + u"/clipwren-capture"_qs,
+                                              QFile::ReadOwner | QFile::WriteOwner));
+        }
+    }
+    if (layout.onPath) {
+        installFakeTool("exit 7");
+    }
+    const QMap<QString, QString> places{{u"beside"_qs, prefixBin + u"/clipwren-capture"_qs},
+                                        {u"libexec"_qs, libexec + u"/clipwren-capture"_qs},
+                                        {u"path"_qs, bin + u"/clipwren-capture"_qs},
+                                        {QString(), QString()}};
+    ClipwrenCaptureTool installed(u"clipwren-capture"_qs, prefixBin);
+
+    EXPECT_EQ(installed.executable(), places.value(QString::fromLatin1(layout.expected)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ToolLayoutTest,
+    ::testing::Values(LayoutCase{"BuildTreeWinsOverEverything", true, true, true, true, "beside"},
+                      LayoutCase{"InstalledCopyWinsOverPath", false, true, true, true, "libexec"},
+                      LayoutCase{"InstalledCopyAlone", false, true, false, true, "libexec"},
+                      LayoutCase{"PathIsTheFallback", false, false, true, true, "path"},
+                      LayoutCase{"UnrunnableInstalledCopyFallsBackToPath", false, true, true, false,
+                                 "path"},
+                      LayoutCase{"NoneAnywhere", false, false, false, true, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Relative, so that an installed tree still finds its tool after being moved
+// (a DESTDIR staging, a relocated prefix).
+TEST(ClipwrenCaptureToolInstallTest, InstalledCopyIsFoundRelativeToTheBinary) {
+    const QString directory = ClipwrenCaptureTool::installedToolDirectory();
+    EXPECT_TRUE(QDir::isRelativePath(directory)) << directory.toStdString();
+    EXPECT_TRUE(directory.endsWith(u"/clipwren"_qs)) << directory.toStdString();
 }
 
 TEST_F(ClipwrenCaptureToolTest, ProgramGivenByAbsolutePathIsUsedAsIs) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -26,20 +27,31 @@ ClipwrenCaptureTool::~ClipwrenCaptureTool() {
     terminateAll();
 }
 
+QString ClipwrenCaptureTool::installedToolDirectory() {
+    // The build works it out from the install folders it was configured with.
+    return QStringLiteral(CLIPWREN_INSTALLED_TOOL_DIRECTORY);
+}
+
 QString ClipwrenCaptureTool::executable() const {
     if (QFileInfo(program_).isAbsolute()) {
         return QStandardPaths::findExecutable(program_);
     }
-    // The tool is installed (and built) next to the app, so the copy beside
-    // this binary belongs to this version of the app; PATH is the fallback for
-    // a binary started from somewhere else. Looked up on every launch, so a
+    // The copy beside this binary (a build tree) or in our libexec folder (an
+    // installed app) belongs to this version of the app; PATH is the fallback
+    // for a binary started from somewhere else. Looked up on every launch, so a
     // tool installed while the app runs is found.
-    const QString besideApp =
+    const QString appDirectory =
         appDirectory_.isEmpty() ? QCoreApplication::applicationDirPath() : appDirectory_;
-    if (!besideApp.isEmpty()) {
-        const QString found = QStandardPaths::findExecutable(program_, {besideApp});
-        if (!found.isEmpty()) {
-            return found;
+    if (!appDirectory.isEmpty()) {
+        const QStringList ownCopies{
+            appDirectory,
+            QDir::cleanPath(appDirectory + QLatin1Char('/') + installedToolDirectory()),
+        };
+        for (const QString& directory : ownCopies) {
+            const QString found = QStandardPaths::findExecutable(program_, {directory});
+            if (!found.isEmpty()) {
+                return found;
+            }
         }
     }
     return QStandardPaths::findExecutable(program_);

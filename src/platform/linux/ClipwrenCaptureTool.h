@@ -20,8 +20,12 @@ public:
     // The status reported for a run that was killed by a signal or could not execute.
     static constexpr int abnormalExitStatus = -1;
 
+    // Where an installed app keeps the tool, relative to the folder of its binary.
+    static QString installedToolDirectory();
+
     // A bare program name is looked for in appDirectory first (empty: the
-    // directory of the running binary), then on PATH; an absolute path is used as is.
+    // directory of the running binary), then in installedToolDirectory from
+    // there, then on PATH; an absolute path is used as is.
     explicit ClipwrenCaptureTool(QString program = QStringLiteral("clipwren-capture"),
                                  QString appDirectory = QString(), QObject* parent = nullptr);
     ~ClipwrenCaptureTool() override;
