@@ -80,14 +80,20 @@ TEST_F(CompositorEndToEndTest, UnderXcompmgrTheToolbarCastsNoBoxAroundItsGlass) 
 
     const auto toolbar = openToolbar();
     ASSERT_TRUE(toolbar.has_value());
-    const std::optional<QRect> geometry = driver_.geometry(*toolbar);
-    ASSERT_TRUE(geometry.has_value());
 
-    const QString properties = driver_.properties(
-        *toolbar, {QStringLiteral("_GTK_FRAME_EXTENTS"), QStringLiteral("_NET_WM_WINDOW_TYPE")});
     // Left, right, top, bottom: the capsule (374 x 52) centred in the panel.
+    // Right after mapping, the panel grows by a pixel for a moment to make
+    // the compositor look at its frame again: wait until it is back.
+    QString properties;
+    e2e::waitUntil([&] {
+        properties = driver_.properties(*toolbar, {QStringLiteral("_GTK_FRAME_EXTENTS"),
+                                                   QStringLiteral("_NET_WM_WINDOW_TYPE")});
+        return properties.contains(QStringLiteral("_GTK_FRAME_EXTENTS(CARDINAL) = 33, 33, 9, 9"));
+    });
     EXPECT_TRUE(properties.contains(QStringLiteral("_GTK_FRAME_EXTENTS(CARDINAL) = 33, 33, 9, 9")))
         << properties.toStdString();
+    const std::optional<QRect> geometry = driver_.geometry(*toolbar);
+    ASSERT_TRUE(geometry.has_value());
     EXPECT_TRUE(properties.contains(
         QStringLiteral("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_UTILITY")))
         << properties.toStdString();
