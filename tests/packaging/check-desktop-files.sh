@@ -17,7 +17,18 @@ fi
 grep -qx "Icon=$app_id" "$desktop_file"
 [[ -f "$root/share/icons/hicolor/scalable/apps/$app_id.svg" ]]
 
-appstreamcli validate --no-net "$root/share/metainfo/$app_id.metainfo.xml"
+metainfo="$root/share/metainfo/$app_id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo"
+# Each screenshot the metainfo shows is a file of the repository, taken from the app.
+source_dir=$(cd "$here/../.." && pwd)
+screenshots=$(grep -o 'resources/screenshots/[^<]*\.png' "$metainfo")
+[[ -n "$screenshots" ]]
+for screenshot in $screenshots; do
+  if ! file --brief "$source_dir/$screenshot" | grep -q '^PNG image'; then
+    echo "the metainfo shows $screenshot, which is not a PNG in the repository" >&2
+    exit 1
+  fi
+done
 
 # The manual page: compressed, and groff has nothing to say about it.
 man_page="$root/share/man/man1/clipwren.1.gz"
