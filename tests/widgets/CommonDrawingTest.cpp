@@ -3,27 +3,15 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "support/ThemePalettes.h"
 #include "views/common/GlassPainter.h"
 #include "views/common/Palette.h"
 #include "views/common/SymbolImages.h"
 
 namespace {
 
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
-    palette.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
-    palette.setColor(QPalette::Mid, QColor(0x40, 0x40, 0x40));
-    return palette;
-}
-
-QPalette lightPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
-    palette.setColor(QPalette::WindowText, QColor(0x10, 0x10, 0x10));
-    palette.setColor(QPalette::Mid, QColor(0xb8, 0xb8, 0xb8));
-    return palette;
-}
+using testing_palettes::darkPalette;
+using testing_palettes::lightPalette;
 
 // Every symbol the program draws.
 const char* const programSymbols[] = {

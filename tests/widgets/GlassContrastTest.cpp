@@ -9,31 +9,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/ThemePalettes.h"
 #include "views/common/GlassPainter.h"
 #include "views/common/Palette.h"
 
 namespace {
 
+using testing_palettes::darkPalette;
+using testing_palettes::lightPalette;
+
 constexpr qreal minimumContrast = 4.5;
 const QSize fixtureSize{420, 120};
 // The toolbar's capsule, with room around it for its shadow.
 const QRectF capsuleRect{23, 34, 374, 52};
-
-QPalette lightPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
-    palette.setColor(QPalette::WindowText, QColor(0x10, 0x10, 0x10));
-    palette.setColor(QPalette::Mid, QColor(0xb8, 0xb8, 0xb8));
-    return palette;
-}
-
-QPalette darkPalette() {
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
-    palette.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
-    palette.setColor(QPalette::Mid, QColor(0x40, 0x40, 0x40));
-    return palette;
-}
 
 QImage whiteFixture() {
     QImage image(fixtureSize, QImage::Format_ARGB32_Premultiplied);
