@@ -70,4 +70,20 @@ grep -q "nothing was installed" <<<"$message" || fail "unclear message: $message
 [[ $(snapshot "$midway") == "$before" ]] || fail "a failed install left: $(snapshot "$midway")"
 [[ ! -e "$INSTALL_MANIFEST" ]] || fail "a failed install replaced the manifest"
 
+# The same failure over an earlier install: the files it had replaced come back.
+over="$work/over"
+"$install_tree" install "$build_dir" "$prefix" "$over" >/dev/null
+echo earlier-version >"$over$prefix/bin/clipwren"
+rm "$over$prefix/share/metainfo/io.github.clipwren.Clipwren.metainfo.xml"
+mkdir "$over$prefix/share/metainfo/io.github.clipwren.Clipwren.metainfo.xml"
+cp "$INSTALL_MANIFEST" "$work/manifest-before"
+before=$(snapshot "$over")
+if "$install_tree" install "$build_dir" "$prefix" "$over" >/dev/null 2>&1; then
+  fail "install over a folder succeeded"
+fi
+[[ $(snapshot "$over") == "$before" ]] || fail "a failed reinstall changed the tree"
+[[ $(cat "$over$prefix/bin/clipwren") == earlier-version ]] ||
+  fail "a failed reinstall did not put the earlier binary back"
+cmp -s "$INSTALL_MANIFEST" "$work/manifest-before" || fail "a failed reinstall replaced the manifest"
+
 echo "install and uninstall as expected"
