@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -75,6 +74,25 @@ QByteArray windowTypeAtomName(PanelWindowHints::WindowType type) {
 // Device pixels: the X server knows nothing of Qt's scaling.
 uint32_t devicePixels(int logical, qreal ratio) {
     return static_cast<uint32_t>(std::max(0L, std::lround(logical * ratio)));
+}
+
+// Puts a list of numbers on the panel's window under the property's name, or
+// removes the property when the list is empty.
+void writeCardinals(QWidget& panel, const char* name, const QList<uint32_t>& values) {
+    const auto display = X11Display::current();
+    if (!display) {
+        return;
+    }
+    xcb_connection_t* connection = display->connection();
+    const auto window = static_cast<xcb_window_t>(panel.winId());
+    const xcb_atom_t property = display->atom(name);
+    if (values.isEmpty()) {
+        xcb_delete_property(connection, window, property);
+    } else {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL,
+                            32, static_cast<uint32_t>(values.size()), values.constData());
+    }
+    xcb_flush(connection);
 }
 
 // xcompmgr decides whether a window casts its own shadow when the window
@@ -207,24 +225,13 @@ void X11PanelWindowHints::setWindowType(QWidget& panel, WindowType type) {
 }
 
 void X11PanelWindowHints::setFrameExtents(QWidget& panel, const std::optional<QMargins>& extents) {
-    const auto display = X11Display::current();
-    if (!display) {
-        return;
-    }
-    xcb_connection_t* connection = display->connection();
-    const auto window = static_cast<xcb_window_t>(panel.winId());
-    const xcb_atom_t property = display->atom("_GTK_FRAME_EXTENTS");
-    if (!extents) {
-        xcb_delete_property(connection, window, property);
-    } else {
+    QList<uint32_t> values;
+    if (extents) {
         const qreal ratio = panel.devicePixelRatioF();
-        const std::array<uint32_t, 4> values{
-            devicePixels(extents->left(), ratio), devicePixels(extents->right(), ratio),
-            devicePixels(extents->top(), ratio), devicePixels(extents->bottom(), ratio)};
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL,
-                            32, values.size(), values.data());
+        values << devicePixels(extents->left(), ratio) << devicePixels(extents->right(), ratio)
+               << devicePixels(extents->top(), ratio) << devicePixels(extents->bottom(), ratio);
     }
-    xcb_flush(connection);
+    writeCardinals(panel, "_GTK_FRAME_EXTENTS", values);
 }
 
 bool X11PanelWindowHints::blurBehindAvailable() const {
@@ -260,24 +267,11 @@ bool X11PanelWindowHints::blurBehindAvailable() const {
 }
 
 void X11PanelWindowHints::setBlurBehindRegion(QWidget& panel, const QRegion& region) {
-    const auto display = X11Display::current();
-    if (!display) {
-        return;
+    const qreal ratio = panel.devicePixelRatioF();
+    QList<uint32_t> values;
+    for (const QRect& rect : region) {
+        values << devicePixels(rect.x(), ratio) << devicePixels(rect.y(), ratio)
+               << devicePixels(rect.width(), ratio) << devicePixels(rect.height(), ratio);
     }
-    xcb_connection_t* connection = display->connection();
-    const auto window = static_cast<xcb_window_t>(panel.winId());
-    const xcb_atom_t property = display->atom(blurBehindRegionAtom);
-    if (region.isEmpty()) {
-        xcb_delete_property(connection, window, property);
-    } else {
-        const qreal ratio = panel.devicePixelRatioF();
-        QList<uint32_t> values;
-        for (const QRect& rect : region) {
-            values << devicePixels(rect.x(), ratio) << devicePixels(rect.y(), ratio)
-                   << devicePixels(rect.width(), ratio) << devicePixels(rect.height(), ratio);
-        }
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL,
-                            32, static_cast<uint32_t>(values.size()), values.constData());
-    }
-    xcb_flush(connection);
+    writeCardinals(panel, blurBehindRegionAtom, values);
 }
