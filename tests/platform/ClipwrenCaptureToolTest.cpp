@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"UnrunnableInstalledCopyFallsBackToPath", false, true, true, false,
                                  "path"},
                       LayoutCase{"NoneAnywhere", false, false, false, true, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& layout) { return std::string(layout.param.name); });
 
 // Relative, so that an installed tree still finds its tool after being moved
 // (a DESTDIR staging, a relocated prefix).
