@@ -95,9 +95,10 @@ TEST_F(CaptureToolEndToEndTest, AreaButtonCapturesTheDraggedRectangle) {
     ASSERT_TRUE(started.has_value()) << "the capture tool did not start";
     EXPECT_EQ(argumentsBeforePath(*started), QStringList({"--mode", "area"}));
 
-    // The selector polls the pointer from a moment after the tool starts:
-    // each step of the drag is held long enough to be seen.
-    e2e::pollPause(1500ms);
+    // The drag starts once the selector holds the pointer; it polls the
+    // pointer, so each step is held long enough to be seen.
+    ASSERT_TRUE(e2e::waitUntil([&] { return driver_.pointerGrabbed(); }))
+        << "the area selection never took the pointer";
     const QPoint from(300, 200);
     const QPoint to(700, 450);
     driver_.movePointer(from);

@@ -180,6 +180,10 @@ void DesktopDriver::movePointer(QPoint position) const {
                            QString::number(position.x()), QString::number(position.y())});
 }
 
+bool DesktopDriver::pointerGrabbed() const {
+    return desktop_.run(QStringLiteral(CLIPWREN_POINTER_GRABBED), {}).exitCode == 0;
+}
+
 void DesktopDriver::pressButton() const {
     desktop_.run(xdotool, {QStringLiteral("mousedown"), QStringLiteral("1")});
 }

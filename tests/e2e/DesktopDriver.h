@@ -41,6 +41,9 @@ public:
     // Managed windows from bottom to top.
     QList<WindowId> stackingOrder() const;
 
+    // Whether some client holds the pointer grab (a selection waiting for the user).
+    bool pointerGrabbed() const;
+
     void activate(WindowId window) const;
     void movePointer(QPoint position) const;
     void pressButton() const;

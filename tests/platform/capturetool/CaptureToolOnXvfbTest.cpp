@@ -41,6 +41,28 @@ void movePointer(int x, int y) {
              QString::number(y)});
 }
 
+// Drives a started selection with xdotool commands, "pause" holding the
+// last one: the selection reads the queued button events and the keys' state
+// once a frame, and does not see a press released before its next look. A
+// loaded machine can miss even a held press, so the whole gesture is repeated
+// until the tool has answered.
+CaptureToolRunner::Result driveUntilExit(CaptureToolRunner& tool, const QStringList& steps) {
+    constexpr int attempts = 6;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        for (const QString& step : steps) {
+            if (step == QLatin1String("pause")) {
+                QTest::qWait(300);
+            } else {
+                xdotool(step.split(QLatin1Char(' ')));
+            }
+        }
+        if (tool.exitsWithin(2000)) {
+            break;
+        }
+    }
+    return tool.finish();
+}
+
 // The window manager's frame around a window (_NET_FRAME_EXTENTS), none
 // while it has not framed the window.
 QMargins frameExtents(WId window) {
@@ -144,12 +166,8 @@ TEST_F(CaptureToolOnXvfbTest, AreaModeCapturesTheDraggedRectangle) {
     CaptureToolRunner tool(arguments("area"));
     ASSERT_TRUE(tool.startSelecting()) << tool.finish().standardError.toStdString();
 
-    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    QTest::qWait(100);  // slop polls the pointer: let it see the press
-    movePointer(320, 260);
-    QTest::qWait(100);
-    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    const auto result = tool.finish();
+    const auto result = driveUntilExit(tool, {"mousemove 120 110", "mousedown 1", "pause",
+                                              "mousemove 320 260", "pause", "mouseup 1"});
 
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const QImage image = capture();
@@ -200,12 +218,8 @@ TEST_F(CaptureToolOnXvfbTest, WindowModeCapturesTheClickedWindowWithItsFrame) {
     if (framed) {
         movePointer(window.geometry().center().x(), window.geometry().center().y());
         CaptureToolRunner tool(arguments("window"));
-        if (tool.startSelecting()) {
-            xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-            QTest::qWait(100);  // slop polls the pointer: let it see the press
-            xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        }
-        result = tool.finish();
+        result = tool.startSelecting() ? driveUntilExit(tool, {"mousedown 1", "pause", "mouseup 1"})
+                                       : tool.finish();
     }
     windowManager.terminate();
     windowManager.waitForFinished(waitLimitMs);
@@ -230,20 +244,12 @@ struct CancelCase {
 class CaptureToolCancelOnXvfbTest : public CaptureToolOnXvfbTest,
                                     public testing::WithParamInterface<CancelCase> {};
 
-// Each step is one xdotool command; "pause" lets slop's polling see the last one.
 TEST_P(CaptureToolCancelOnXvfbTest, CancelsWithStatusOneAndNoFile) {
     CaptureToolRunner tool(arguments(GetParam().mode));
     movePointer(500, 400);
     ASSERT_TRUE(tool.startSelecting()) << tool.finish().standardError.toStdString();
 
-    for (const QString& step : GetParam().pointerAndKeys) {
-        if (step == QLatin1String("pause")) {
-            QTest::qWait(100);
-        } else {
-            xdotool(step.split(QLatin1Char(' ')));
-        }
-    }
-    const auto result = tool.finish();
+    const auto result = driveUntilExit(tool, GetParam().pointerAndKeys);
 
     EXPECT_EQ(result.exitCode, 1) << result.standardError.toStdString();
     EXPECT_TRUE(nothingWritten());

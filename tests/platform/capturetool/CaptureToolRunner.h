@@ -22,9 +22,11 @@ public:
     explicit CaptureToolRunner(const QStringList& arguments);
     ~CaptureToolRunner();
 
-    // Starts the tool and returns once its selection owns the pointer (the
-    // cursor changed), so pointer events from now on reach it. Needs $DISPLAY.
+    // Starts the tool and returns once its selection holds the pointer grab,
+    // so pointer events from now on reach it. Needs $DISPLAY.
     bool startSelecting();
+    // Whether the started tool ends within the time given.
+    bool exitsWithin(int milliseconds);
     Result finish();
 
 private:
