@@ -132,8 +132,14 @@ TEST_F(TrayEndToEndTest, CopyAgainPutsARecentCaptureBackOnTheClipboard) {
     // newest capture's actions, and Copy Again.
     pressKeys({"Down", "Down", "Down", "Down", "Down", "Right", "Right", "Return"});
 
+    // The other program answers a request for any type with its text, so
+    // read only once the clipboard offers a picture again.
     std::optional<QByteArray> png;
     EXPECT_TRUE(e2e::waitUntil([&] {
+        const auto targets = clipboard.targets();
+        if (!targets || !targets->contains(QStringLiteral("image/png"))) {
+            return false;
+        }
         png = clipboard.read(QStringLiteral("image/png"));
         return png.has_value();
     })) << "the capture did not come back onto the clipboard";
