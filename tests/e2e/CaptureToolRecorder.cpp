@@ -56,7 +56,11 @@ bool CaptureToolRecorder::writeScript(const QString& whileRunning) {
 QList<CaptureToolRecorder::Run> CaptureToolRecorder::runs() const {
     QList<Run> runs;
     QMap<pid_t, qsizetype> indexByPid;
-    for (const QString& line : logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    // The script writes a start line in pieces: a line without its newline
+    // yet is still being written.
+    const QString text = logText();
+    const QString completeLines = text.left(text.lastIndexOf(QLatin1Char('\n')) + 1);
+    for (const QString& line : completeLines.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.size() < 2) {
             continue;
