@@ -84,11 +84,15 @@ protected:
         clickToolbarButton(*toolbar, ToolbarButton::screen);
         ASSERT_TRUE(e2e::waitUntil([&] { return savedFiles().size() == 1; }, 20s))
             << "the capture was not saved";
-        // The preview card comes and goes by itself; wait until it is gone so
-        // that it does not count as a menu.
-        ASSERT_TRUE(e2e::waitUntil(
-            [&] { return driver_.visibleWindows(QStringLiteral("^Clipwren Preview$")).isEmpty(); },
-            15s));
+        // The file is written before the capture joins the recent list, and
+        // the preview card comes only after that: wait for the card, then for
+        // it to go by itself so that it does not count as a menu.
+        const auto cardShown = [&] {
+            return !driver_.visibleWindows(QStringLiteral("^Clipwren Preview$")).isEmpty();
+        };
+        ASSERT_TRUE(e2e::waitUntil(cardShown, 20s)) << "no preview card followed the capture";
+        ASSERT_TRUE(e2e::waitUntil([&] { return !cardShown(); }, 15s))
+            << "the preview card did not go by itself";
     }
 };
 
