@@ -1,37 +1,73 @@
 #include "platform/linux/PrivateTemporaryDirectory.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
 constexpr mode_t privateMode = 0700;
 
-// Makes the directory if needed and checks it without following symlinks; a
-// directory of ours with a looser mode is tightened.
+// What mkdtemp puts in place of its XXXXXX.
+constexpr qsizetype randomSuffixLength = 6;
+
+// Anyone may hold a lock on a shared temporary folder; past this we decide without it.
+constexpr std::chrono::milliseconds creationLockWait{500};
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Checks and fixes through one descriptor, so the directory cannot be swapped for
+// something else between the check and the chmod; a directory of ours with a looser
+// mode is tightened.
+bool isPrivateDirectory(const Descriptor& directory) {
+    if (!directory.valid()) {
+        return false;  // a symlink, or not a directory
+    }
+    struct stat info {};
+    bool usable =
+        ::fstat(directory.get(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
+    if (usable && (info.st_mode & 07777) != privateMode) {
+        usable = ::fchmod(directory.get(), privateMode) == 0;
+    }
+    return usable;
+}
+
+constexpr int noFollowDirectory = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Makes the directory if needed and checks it without following symlinks.
 bool preparePrivateDirectory(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), privateMode) != 0 && errno != EEXIST) {
         return false;
     }
-    // Check and fix through one descriptor, so the directory cannot be swapped
-    // for something else between the check and the chmod.
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return false;  // a symlink, or not a directory
-    }
-    struct stat info {};
-    bool usable = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid();
-    if (usable && (info.st_mode & 07777) != privateMode) {
-        usable = ::fchmod(fd, privateMode) == 0;
-    }
-    ::close(fd);
-    return usable;
+    return isPrivateDirectory(Descriptor(::open(native.constData(), noFollowDirectory)));
 }
 
 // XDG_RUNTIME_DIR is only worth using when it is an absolute path to a directory we can write.
@@ -49,12 +85,68 @@ std::optional<QString> runtimeCandidate() {
     return QDir::cleanPath(runtime) + QStringLiteral("/clipwren");
 }
 
-QString sharedTemporaryCandidate() {
-    QString base = qEnvironmentVariable("TMPDIR");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-        base = QStringLiteral("/tmp");
+QString sharedTemporaryBase() {
+    const QString base = qEnvironmentVariable("TMPDIR");
+    return QDir::cleanPath(base.isEmpty() || !QDir::isAbsolutePath(base) ? QStringLiteral("/tmp")
+                                                                         : base);
+}
+
+QByteArray sharedNamePrefix() {
+    return QByteArrayLiteral("clipwren-") + QByteArray::number(::geteuid()) + '-';
+}
+
+bool isSharedName(const QByteArray& name, const QByteArray& prefix) {
+    if (!name.startsWith(prefix) || name.size() != prefix.size() + randomSuffixLength) {
+        return false;
     }
-    return QDir::cleanPath(base) + QStringLiteral("/clipwren-") + QString::number(::geteuid());
+    return std::all_of(name.cbegin() + prefix.size(), name.cend(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+bool isPrivateEntry(const Descriptor& base, const QByteArray& name) {
+    return isPrivateDirectory(
+        Descriptor(::openat(base.get(), name.constData(), noFollowDirectory)));
+}
+
+// The first of our directories by name, so that every instance picks the same one
+// even when a race left several.
+std::optional<QByteArray> firstPrivateEntry(const Descriptor& base, const QByteArray& prefix) {
+    // A descriptor of its own: reading the entries moves its offset.
+    const int listingFd = ::openat(base.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+    if (!listing) {
+        if (listingFd >= 0) {
+            ::close(listingFd);
+        }
+        return std::nullopt;
+    }
+    std::vector<QByteArray> names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (isSharedName(name, prefix)) {
+            names.push_back(name);
+        }
+    }
+    ::closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const QByteArray& name : names) {
+        if (isPrivateEntry(base, name)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+// Launches that start together take turns at looking and creating, so that the
+// second one finds the first one's directory instead of making its own.
+void lockForCreation(const Descriptor& base) {
+    const auto deadline = std::chrono::steady_clock::now() + creationLockWait;
+    while (::flock(base.get(), LOCK_EX | LOCK_NB) != 0 &&
+           (errno == EWOULDBLOCK || errno == EINTR) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace
@@ -64,11 +156,52 @@ std::optional<QString> PrivateTemporaryDirectory::path() {
     if (const auto runtime = runtimeCandidate(); runtime && preparePrivateDirectory(*runtime)) {
         return *runtime;
     }
-    const QString shared = sharedTemporaryCandidate();
-    if (preparePrivateDirectory(shared)) {
-        return shared;
+    return sharedTemporaryDirectory();
+}
+
+std::optional<QString> PrivateTemporaryDirectory::sharedTemporaryDirectory() {
+    const QString basePath = sharedTemporaryBase();
+    const Descriptor base(
+        ::open(QFile::encodeName(basePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!base.valid()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const QByteArray prefix = sharedNamePrefix();
+    const std::lock_guard guard(sharedChoiceMutex_);
+    const auto found = [&](const QByteArray& name) {
+        sharedBase_ = basePath;
+        sharedName_ = name;
+        return basePath + u'/' + QFile::decodeName(name);
+    };
+
+    // Keep to the one we used while it lasts, so our files stay where we put them.
+    if (sharedBase_ == basePath && isSharedName(sharedName_, prefix) &&
+        isPrivateEntry(base, sharedName_)) {
+        return found(sharedName_);
+    }
+    if (const auto existing = firstPrivateEntry(base, prefix)) {
+        return found(*existing);
+    }
+
+    // Released when the descriptor closes.
+    lockForCreation(base);
+    if (const auto existing = firstPrivateEntry(base, prefix)) {
+        return found(*existing);
+    }
+    QByteArray pattern = QFile::encodeName(basePath) + '/' + prefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        return std::nullopt;
+    }
+    const QByteArray created = pattern.mid(pattern.lastIndexOf('/') + 1);
+    // Without the lock another launch may have made one too: both keep the first.
+    const auto chosen = firstPrivateEntry(base, prefix);
+    if (chosen != created) {
+        ::unlinkat(base.get(), created.constData(), AT_REMOVEDIR);
+    }
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return found(*chosen);
 }
 
 void PrivateTemporaryDirectory::removeLeftoverCaptures() {
