@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QtDebug>
+#include <atomic>
 #include <mutex>
 
 #include "models/BitmapAllocation.h"
@@ -12,6 +13,9 @@
 #include "models/StreamingThumbnail.h"
 
 namespace {
+
+// Captures are made on worker threads too.
+std::atomic<std::uint64_t> nextPictureId{1};
 
 const auto* bytesOf(const QByteArray& bytes) {
     return reinterpret_cast<const std::uint8_t*>(bytes.constData());
@@ -73,7 +77,8 @@ CapturedImage::CapturedImage(QByteArray encoded, QByteArray encodedFormat, QSize
     : encoded_(std::move(encoded)),
       encodedFormat_(std::move(encodedFormat)),
       pixelSize_(pixelSize),
-      thumbnail_(std::move(thumbnail)) {}
+      thumbnail_(std::move(thumbnail)),
+      pictureId_(nextPictureId.fetch_add(1, std::memory_order_relaxed)) {}
 
 CapturedImagePointer CapturedImage::fromEncoded(QByteArray encoded, Thumbnail thumbnail) {
     if (const auto header = PngHeader::parse(bytesOf(encoded), std::size_t(encoded.size()))) {
@@ -154,8 +159,10 @@ QImage CapturedImage::makeThumbnail() const {
 }
 
 CapturedImagePointer CapturedImage::withThumbnail(QImage thumbnail) const {
-    return std::make_shared<const CapturedImage>(encoded_, encodedFormat_, pixelSize_,
-                                                 std::move(thumbnail));
+    auto copy =
+        std::make_shared<CapturedImage>(encoded_, encodedFormat_, pixelSize_, std::move(thumbnail));
+    copy->pictureId_ = pictureId_;
+    return copy;
 }
 
 QImage CapturedImage::decode() const {

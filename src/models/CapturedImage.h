@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <cstdint>
 #include <memory>
 
 class CapturedImage;
@@ -43,6 +44,9 @@ public:
     QImage makeThumbnail() const;
     // The same picture and bytes with `thumbnail` as its thumbnail.
     CapturedImagePointer withThumbnail(QImage thumbnail) const;
+    // Whether both come from the same capture: true for an image and its
+    // copies with a thumbnail, false for another capture of the same pixels.
+    bool isSamePicture(const CapturedImage& other) const { return pictureId_ == other.pictureId_; }
 
     // Decodes the full bitmap afresh; callers keep it only as long as they need it.
     QImage decode() const;
@@ -54,4 +58,6 @@ private:
     QByteArray encodedFormat_;
     QSize pixelSize_;
     QImage thumbnail_;
+    // Given once per captured picture and kept by `withThumbnail`.
+    std::uint64_t pictureId_;
 };

@@ -25,5 +25,7 @@ void ClipboardService::withdraw(const CapturedImagePointer& image) {
 bool ClipboardService::holds(const CapturedImagePointer& image) const {
     const auto* ours = qobject_cast<const CapturedImageMimeData*>(
         QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
-    return image && ours != nullptr && ours->image() == image;
+    // The capture, not the object: the one offered is replaced by its copy with
+    // a thumbnail once that is made.
+    return image && ours != nullptr && ours->image() && ours->image()->isSamePicture(*image);
 }

@@ -233,6 +233,24 @@ TEST_F(CapturePipelineTest, TheSessionStaysCapturingUntilTheThumbnailIsMade) {
     EXPECT_EQ(h.service.state().kind(), CaptureState::Kind::idle);
 }
 
+// The tool's picture is offered before its thumbnail is made, and the record
+// keeps a copy with the thumbnail: it is still the capture on the clipboard.
+TEST_F(CapturePipelineTest, AFailedSaveSaysTruthfullyThatThePictureIsOnTheClipboard) {
+    h.fakes.fileManager.failWrites = true;
+
+    capture(toolOutput);
+
+    ASSERT_TRUE(h.service.currentResult().has_value());
+    EXPECT_TRUE(h.clipboardService.holds(h.service.currentResult()->image()));
+    EXPECT_TRUE(h.clipboardService.holds(recent().first().image()));
+    ASSERT_EQ(h.fakes.notifications.notices.size(), 1);
+    EXPECT_TRUE(h.fakes.notifications.notices.first().body.endsWith(
+        QStringLiteral("It is on the clipboard.")))
+        << h.fakes.notifications.notices.first().body.toStdString();
+    // The same pixels captured again are another capture.
+    EXPECT_FALSE(h.clipboardService.holds(CapturedImage::fromEncoded(toolOutput)));
+}
+
 // What the tool wrote is not a whole picture: nothing reaches the user, and
 // whatever was offered before the pixels failed is taken back.
 TEST_F(CapturePipelineTest, APictureThatDoesNotDecodeLeavesNoOutputs) {
