@@ -18,6 +18,9 @@ public:
     virtual std::optional<QByteArray> makeBookmark(const QString& folderPath) const = 0;
     // Nothing when the bytes no longer lead to a directory.
     virtual std::optional<Resolved> resolve(const QByteArray& bookmark) const = 0;
+    // The folder the bookmark was made for, also when it does not resolve now
+    // (a drive that is not plugged in); nothing when the bytes name no folder.
+    virtual std::optional<QString> recordedPath(const QByteArray& bookmark) const = 0;
     virtual bool startAccessing(const QString& folderPath) = 0;
     virtual void stopAccessing(const QString& folderPath) = 0;
 };

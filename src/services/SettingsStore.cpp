@@ -34,7 +34,12 @@ void SettingsStore::load() {
     }
     const auto resolved = folderBookmarks_.resolve(*bookmark);
     if (!resolved) {
-        // The folder is gone; keep the stored bytes until a folder is chosen again.
+        // The folder is not there now (a drive not plugged in): it stays the
+        // save folder, so saves fail and say so instead of going elsewhere,
+        // and the stored bytes are kept for when it is back.
+        if (const auto recorded = folderBookmarks_.recordedPath(*bookmark)) {
+            saveFolderURL_ = QUrl::fromLocalFile(*recorded);
+        }
         return;
     }
     setSaveFolderURL(QUrl::fromLocalFile(resolved->folderPath));

@@ -25,6 +25,12 @@ public:
         }
         return Resolved{path, staleFolders.contains(path)};
     }
+    std::optional<QString> recordedPath(const QByteArray& bookmark) const override {
+        if (!bookmark.startsWith("bookmark:")) {
+            return std::nullopt;
+        }
+        return QString::fromUtf8(bookmark.mid(9));
+    }
     bool startAccessing(const QString& folderPath) override {
         accessed.append(folderPath);
         return grantAccess;

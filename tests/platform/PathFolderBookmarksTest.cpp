@@ -57,12 +57,16 @@ TEST_F(PathFolderBookmarksTest, ResolutionFailsOnceThePathIsNoLongerAFolder) {
     QFile sameNameFile(folder);
     ASSERT_TRUE(sameNameFile.open(QIODevice::WriteOnly));
     EXPECT_EQ(bookmarks.resolve(*bookmark), std::nullopt);
+    // Still the folder the user chose, for when it comes back.
+    EXPECT_EQ(bookmarks.recordedPath(*bookmark), folder);
 }
 
 TEST_F(PathFolderBookmarksTest, RelativeOrEmptyBytesDoNotResolve) {
     EXPECT_EQ(bookmarks.resolve(QByteArray()), std::nullopt);
     // "." is a directory, but relative to whatever the working directory is today.
     EXPECT_EQ(bookmarks.resolve("."), std::nullopt);
+    EXPECT_EQ(bookmarks.recordedPath(QByteArray()), std::nullopt);
+    EXPECT_EQ(bookmarks.recordedPath("."), std::nullopt);
 }
 
 TEST_F(PathFolderBookmarksTest, AccessIsAlwaysGranted) {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
@@ -42,12 +43,28 @@ CapturedImagePointer noisyPicture() {
 // The capture pipeline writing through the real file system into a chosen
 // folder, with doubles for everything else.
 struct RealFolderPipeline {
-    explicit RealFolderPipeline(const QString& folder) {
+    // The folder is chosen in this session, or was chosen in an earlier one
+    // (stored in the preferences the settings load at start).
+    enum class Chosen { now, beforeStart };
+
+    explicit RealFolderPipeline(const QString& folder, Chosen chosen = Chosen::now)
+        : chosenBeforeStart(storeBeforeStart(folder, chosen)) {
         settings.setHasCompletedOnboarding(true);
-        settings.setSaveFolderURL(QUrl::fromLocalFile(folder));
+        if (!chosenBeforeStart) {
+            settings.setSaveFolderURL(QUrl::fromLocalFile(folder));
+        }
+    }
+
+    bool storeBeforeStart(const QString& folder, Chosen chosen) {
+        if (chosen == Chosen::beforeStart) {
+            fakes.preferences.values[SettingsStore::Keys::saveFolder] =
+                QByteArray("bookmark:") + folder.toUtf8();
+        }
+        return chosen == Chosen::beforeStart;
     }
 
     FakePlatform fakes;
+    bool chosenBeforeStart;
     LocalFileManager fileManager;
     SettingsStore settings{fakes.preferences, fakes.folderBookmarks, fakes.loginItems, fakes.clock};
     ClipboardService clipboardService;
@@ -139,6 +156,36 @@ TEST(SaveFailureTest, WhatTheFileSystemRefusesIsToldWithItsReasonAndLeavesNothin
         mount.reset();
         ::chmod(QFile::encodeName(folder).constData(), 0700);
     }
+}
+
+// An unplugged drive at start is treated as one unplugged during the
+// session: the save fails and is told, nothing goes elsewhere, and the folder
+// stays chosen for when the drive is back.
+TEST(SaveFailureTest, AChosenFolderMissingAtStartFailsTheSaveAndStaysChosen) {
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Stick/Shots"));
+    RealFolderPipeline pipeline(folder, RealFolderPipeline::Chosen::beforeStart);
+    CollectedWarnings log;
+
+    pipeline.service.handleCapturedImage(noisyPicture());
+    pipeline.fakes.scheduler.runPending();
+
+    const QString reason = QString::fromLocal8Bit(::strerror(ENOENT));
+    EXPECT_FALSE(pipeline.service.currentResult()->savedURL().has_value());
+    EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Clipwren: the screenshot was not saved in "
+                                                      "%1: %2")
+                                           .arg(folder, reason)});
+    ASSERT_EQ(pipeline.fakes.notifications.notices.size(), 1);
+    EXPECT_EQ(pipeline.fakes.notifications.notices.first().actionLabel, QStringLiteral("Save As…"));
+    EXPECT_TRUE(everythingIn(root.path()).isEmpty()) << "nothing was made in its place";
+
+    // The drive is back: the same session saves there again.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    pipeline.service.handleCapturedImage(noisyPicture());
+    pipeline.fakes.scheduler.runPending();
+    ASSERT_TRUE(pipeline.service.currentResult()->savedURL().has_value());
+    EXPECT_EQ(QFileInfo(pipeline.service.currentResult()->savedURL()->toLocalFile()).path(),
+              folder);
 }
 
 }  // namespace

@@ -143,11 +143,19 @@ TEST_F(SettingsStoreTest, AFailedBookmarkClearsTheKeyButKeepsTheFolderInMemory) 
     EXPECT_EQ(settings->saveFolderURL().toLocalFile(), QStringLiteral("/home/user/Shots"));
 }
 
-TEST_F(SettingsStoreTest, AFolderThatIsGoneLoadsAsNoneAndKeepsItsBytes) {
-    fakes.preferences.values[Keys::saveFolder] = QByteArray("bookmark:/deleted");
+// An unplugged drive: the folder stays chosen (a save there fails and is
+// reported), and its bytes stay stored for when it is back.
+TEST_F(SettingsStoreTest, AFolderThatIsGoneStaysTheSaveFolderAndKeepsItsBytes) {
+    fakes.preferences.values[Keys::saveFolder] = QByteArray("bookmark:/media/stick/Shots");
     const auto settings = load();
-    EXPECT_TRUE(settings->saveFolderURL().isEmpty());
-    EXPECT_EQ(fakes.preferences.values.value(Keys::saveFolder), QByteArray("bookmark:/deleted"));
+    EXPECT_EQ(settings->saveFolderURL().toLocalFile(), QStringLiteral("/media/stick/Shots"));
+    EXPECT_EQ(fakes.preferences.values.value(Keys::saveFolder),
+              QByteArray("bookmark:/media/stick/Shots"));
+
+    // Bytes that name no folder at all are left alone and choose nothing.
+    fakes.preferences.values[Keys::saveFolder] = QByteArray("garbage");
+    EXPECT_TRUE(load()->saveFolderURL().isEmpty());
+    EXPECT_EQ(fakes.preferences.values.value(Keys::saveFolder), QByteArray("garbage"));
 }
 
 TEST_F(SettingsStoreTest, AMovedFolderIsFollowedAndItsBookmarkRewritten) {

@@ -25,6 +25,14 @@ std::optional<FolderBookmarks::Resolved> PathFolderBookmarks::resolve(
     return Resolved{QDir::cleanPath(path), false};
 }
 
+std::optional<QString> PathFolderBookmarks::recordedPath(const QByteArray& bookmark) const {
+    const QString path = QString::fromUtf8(bookmark);
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
+        return std::nullopt;
+    }
+    return QDir::cleanPath(path);
+}
+
 bool PathFolderBookmarks::startAccessing(const QString& /*folderPath*/) {
     return true;
 }

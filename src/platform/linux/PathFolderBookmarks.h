@@ -8,6 +8,7 @@ class PathFolderBookmarks final : public FolderBookmarks {
 public:
     std::optional<QByteArray> makeBookmark(const QString& folderPath) const override;
     std::optional<Resolved> resolve(const QByteArray& bookmark) const override;
+    std::optional<QString> recordedPath(const QByteArray& bookmark) const override;
     bool startAccessing(const QString& folderPath) override;
     void stopAccessing(const QString& folderPath) override;
 };
