@@ -46,6 +46,10 @@ public slots:
         received.append({appName, replacesId, appIcon, summary, body, actions, hints, timeout});
         return 6 + static_cast<uint>(received.size());
     }
+    void CloseNotification(uint id) { closed.append(id); }
+
+public:
+    QList<uint> closed;
 };
 
 // A private session bus with a connection for the notifications and one for
@@ -168,6 +172,37 @@ TEST_F(FreedesktopNotificationsTest, PickingTheActionRunsItUntilTheNoticeCloses)
             waitLimitMs))
             << step.signal << " " << step.arguments.first().toUInt();
     }
+}
+
+TEST_F(FreedesktopNotificationsTest, AServerThatKeepsEveryNoticeHasTheOldestClosedBeyondTheLimit) {
+    QDBusConnection bus = startServer();
+    constexpr int extra = 3;
+    const int count = int(FreedesktopNotifications::maximumKeptActions) + extra;
+    QList<int> runs(count, 0);
+    for (int& r : runs) {
+        notifications->notify(notice(r));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.received.size() == count; }, waitLimitMs));
+    roundTrip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.closed.size() == extra; }, waitLimitMs));
+    EXPECT_EQ(server.closed, (QList<uint>{7u, 8u, 9u}));
+
+    // The closed ones keep nothing to run; the newest still do what they offer.
+    const uint newest = 6u + uint(count);
+    announce(bus, QStringLiteral("ActionInvoked"), {7u, QStringLiteral("save-as")});
+    announce(bus, QStringLiteral("ActionInvoked"), {newest, QStringLiteral("save-as")});
+    roundTrip();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runs.last() == 1; }, waitLimitMs));
+    EXPECT_EQ(runs.first(), 0);
+
+    // A notice the server closed itself frees its place: nothing more is closed.
+    announce(bus, QStringLiteral("NotificationClosed"), {newest, 2u});
+    roundTrip();
+    notifications->notify(notice(runs.first()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.received.size() == count + 1; }, waitLimitMs));
+    roundTrip();
+    roundTrip();
+    EXPECT_EQ(server.closed.size(), extra);
 }
 
 TEST_F(FreedesktopNotificationsTest, WithoutAServerNothingIsShownAndNothingIsSaid) {

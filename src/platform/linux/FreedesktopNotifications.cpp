@@ -6,6 +6,7 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 #include <QtDebug>
+#include <algorithm>
 
 namespace {
 
@@ -57,9 +58,26 @@ void FreedesktopNotifications::notify(const Notice& notice) {
                     return;
                 }
                 if (onAction) {
-                    actions_.insert(reply.value(), onAction);
+                    keepAction(reply.value(), onAction);
                 }
             });
+}
+
+void FreedesktopNotifications::keepAction(uint id, const std::function<void()>& action) {
+    if (!actions_.contains(id)) {
+        actionOrder_.push_back(id);
+    }
+    actions_.insert(id, action);
+    // Servers that keep a list of notices may never close them: beyond the
+    // limit the oldest notice is closed, so none offers an action nobody keeps.
+    while (actionOrder_.size() > maximumKeptActions) {
+        const uint oldest = actionOrder_.front();
+        actionOrder_.pop_front();
+        actions_.remove(oldest);
+        bus_.asyncCall(QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName,
+                                                      QStringLiteral("CloseNotification"))
+                       << oldest);
+    }
 }
 
 void FreedesktopNotifications::listenToServer() {
@@ -89,5 +107,7 @@ void FreedesktopNotifications::actionInvoked(uint id, const QString& key) {
 }
 
 void FreedesktopNotifications::notificationClosed(uint id, uint /*reason*/) {
-    actions_.remove(id);
+    if (actions_.remove(id)) {
+        actionOrder_.erase(std::find(actionOrder_.begin(), actionOrder_.end(), id));
+    }
 }
