@@ -7,8 +7,9 @@
 // Capture files and preview files live only here.
 class TemporaryDirectory {
 public:
-    // The folder inside it for the files handed to the image viewer; they stay
-    // while a viewer may show them and are cleared at the next start.
+    // The folder inside it for the files handed to the image viewer; each
+    // stays while its capture is a recent one, and what is left is cleared at
+    // the next start.
     static inline const QString previewFolderName = QStringLiteral("previews");
 
     virtual ~TemporaryDirectory() = default;

@@ -3,28 +3,38 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 #include <QtDebug>
 
 #include "app/FloatingPanel.h"
 #include "platform/CaptureTool.h"
+#include "platform/Notifications.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/Scheduler.h"
 #include "platform/ScreenCaptureAccess.h"
 #include "platform/Screens.h"
 #include "platform/TemporaryDirectory.h"
+#include "services/CaptureFailureReport.h"
+#include "services/RecentCapturesManager.h"
 #include "services/SettingsStore.h"
 #include "views/capture/OfficialCaptureToolbarView.h"
 
 namespace {
 
 const QString toolbarTitle = QStringLiteral("Clipwren Capture");
+const QString captureProgramName = QStringLiteral("clipwren-capture");
+// The tool's status for a selection the user cancelled.
+constexpr int cancelledExitStatus = 1;
 
 }  // namespace
 
 CaptureService::CaptureService(SettingsStore& settingsStore, Outputs outputs, Facilities facilities,
                                QObject* parent)
-    : QObject(parent), settingsStore_(settingsStore), outputs_(outputs), platform_(facilities) {}
+    : QObject(parent), settingsStore_(settingsStore), outputs_(outputs), platform_(facilities) {
+    connect(&outputs_.recentCapturesManager, &RecentCapturesManager::recentCapturesChanged, this,
+            &CaptureService::removeViewerCopiesOfGoneCaptures);
+}
 
 CaptureService::~CaptureService() {
     removeEscapeMonitors();
@@ -156,6 +166,7 @@ void CaptureService::beginSystemCapture(const QStringList& arguments, CaptureMod
     }
     const auto directory = platform_.temporaryDirectory.path();
     if (!directory) {
+        reportCaptureFailure(CaptureFailureReport::noPrivateFolder());
         setState(CaptureState::idle());
         return;
     }
@@ -169,28 +180,38 @@ void CaptureService::launchCaptureTool(const QStringList& arguments, const QStri
                                        CaptureMode mode) {
     pendingCaptureFiles_.insert(outputPath);
     QPointer<CaptureService> self(this);
-    const bool launched = platform_.captureTool.launch(
-        arguments + QStringList{outputPath}, [self, outputPath, mode](int exitStatus) {
+    const CaptureTool::Launch launch = platform_.captureTool.launch(
+        arguments + QStringList{outputPath},
+        [self, outputPath, mode](int exitStatus, const QString& complaint) {
             if (!self) {
                 return;
             }
-            self->platform_.scheduler.post(self, [self, exitStatus, outputPath, mode] {
+            self->platform_.scheduler.post(self, [self, exitStatus, complaint, outputPath, mode] {
                 if (self) {
-                    self->finishCaptureToolRun(exitStatus, outputPath, mode);
+                    self->finishCaptureToolRun(exitStatus, complaint, outputPath, mode);
                 }
             });
         });
-    if (!launched) {
-        pendingCaptureFiles_.remove(outputPath);
-        QFile::remove(outputPath);
+    if (!launch.started) {
+        discardCaptureFile(outputPath);
+        reportCaptureFailure(launch.programMissing
+                                 ? CaptureFailureReport::programMissing(captureProgramName)
+                                 : CaptureFailureReport::programCannotStart(launch.error));
         setState(CaptureState::idle());
     }
 }
 
-void CaptureService::finishCaptureToolRun(int exitStatus, const QString& outputPath,
-                                          CaptureMode mode) {
+void CaptureService::finishCaptureToolRun(int exitStatus, const QString& complaint,
+                                          const QString& outputPath, CaptureMode mode) {
     if (exitStatus != 0 || !QFile::exists(outputPath)) {
         discardCaptureFile(outputPath);
+        // A cancel is the user's choice and says nothing.
+        if (exitStatus == 0) {
+            reportCaptureFailure(CaptureFailureReport::noReadablePicture());
+        } else if (exitStatus != cancelledExitStatus) {
+            reportCaptureFailure(CaptureFailureReport::programFailed(
+                exitStatus, complaint, QFileInfo(outputPath).absolutePath()));
+        }
         setState(CaptureState::idle());
         return;
     }
@@ -211,14 +232,20 @@ void CaptureService::finishReadingCapture(CapturedImagePointer image, const QStr
     // from an area selection can only be such a click, so it stays a cancel.
     if (image && mode == CaptureMode::area && image->pixelSize().width() <= smallestAreaEdge &&
         image->pixelSize().height() <= smallestAreaEdge) {
-        image.reset();
+        setState(CaptureState::idle());
+        return;
     }
     if (!image) {
-        qWarning("Clipwren: the capture tool's file is not a readable image");
+        reportCaptureFailure(CaptureFailureReport::noReadablePicture());
         setState(CaptureState::idle());
         return;
     }
     handleCapturedImageBeforeThumbnail(image);
+}
+
+void CaptureService::reportCaptureFailure(const CaptureFailureReport& report) {
+    qWarning("Clipwren: the screenshot was not taken: %s", qPrintable(report.logLine));
+    platform_.notifications.notify({CaptureFailureReport::summary, report.body, QString(), {}});
 }
 
 void CaptureService::discardCaptureFile(const QString& path) {

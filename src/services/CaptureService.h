@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include "platform/Screens.h"
 #include "services/SaveService.h"
 
+struct CaptureFailureReport;
 class CaptureTool;
 class ClipboardService;
 class Clock;
@@ -67,7 +69,7 @@ public:
         Dialogs& dialogs;
         Workspace& workspace;
         FileManager& fileManager;
-        // Where a screenshot that was not saved is reported.
+        // Where a screenshot that was not taken or not saved is reported.
         Notifications& notifications;
     };
 
@@ -114,6 +116,10 @@ public:
     void rename(const QString& newName);
     void deleteFile();
 
+    // A file written for the image viewer for a capture that has none of its
+    // own; it is removed once the capture has left the recent list.
+    void keepViewerCopy(const QUuid& id, const QString& path);
+
 signals:
     void stateChanged();
     void selectedModeChanged();
@@ -134,7 +140,8 @@ private:
     void beginSystemCapture(const QStringList& arguments, CaptureMode mode);
     void launchCaptureTool(const QStringList& arguments, const QString& outputPath,
                            CaptureMode mode);
-    void finishCaptureToolRun(int exitStatus, const QString& outputPath, CaptureMode mode);
+    void finishCaptureToolRun(int exitStatus, const QString& complaint, const QString& outputPath,
+                              CaptureMode mode);
     void finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
                               CaptureMode mode);
     // The pipeline for an image read without its thumbnail: clipboard and save
@@ -153,13 +160,20 @@ private:
     // Tells stderr and the desktop that the capture's file was not written;
     // the notice offers Save As for it.
     void reportSaveFailure(const CaptureResult& result, const SaveService::Failure& failure);
+    // The capture with this id while it is current or recent; nothing once it has gone.
+    std::optional<CaptureResult> findCapture(const QUuid& id) const;
+    // Says that a notice's capture has gone from the recent list.
+    void reportCaptureGone();
     // Asks where to save a copy of the capture and points it at that file. By
     // value: the panel is modal, and a capture made meanwhile becomes current.
     void saveCopy(CaptureResult result);
     // Takes back what was offered and saved for a capture whose pixels turned
     // out not to decode, and ends the session.
     void withdrawCapture(const CapturedImagePointer& image, const std::optional<QUrl>& savedURL);
+    // Tells stderr and the desktop why a capture could not be taken.
+    void reportCaptureFailure(const CaptureFailureReport& report);
     void discardCaptureFile(const QString& path);
+    void removeViewerCopiesOfGoneCaptures();
     SavedFile saveIntoSaveFolder(const CapturedImagePointer& image);
     QString makeTemporaryCapturePath(const QString& directory) const;
     void setState(CaptureState state);
@@ -178,4 +192,6 @@ private:
     std::optional<KeyMonitors::MonitorId> escapeMonitorGlobal_;
     // Output files of tool runs that have not finished yet.
     QSet<QString> pendingCaptureFiles_;
+    // Files handed to the image viewer, by the capture they show.
+    QHash<QUuid, QString> viewerCopies_;
 };

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "app/FloatingPanel.h"
+#include "platform/FileManager.h"
 #include "platform/Screens.h"
 #include "services/CaptureService.h"
 #include "services/RecentCapturesManager.h"
@@ -17,6 +18,37 @@ QString nameWithoutExtension(const QUrl& location) {
 }
 
 }  // namespace
+
+void CaptureService::keepViewerCopy(const QUuid& id, const QString& path) {
+    viewerCopies_.insert(id, path);
+}
+
+void CaptureService::removeViewerCopiesOfGoneCaptures() {
+    QSet<QUuid> listed;
+    for (const CaptureResult& recent : outputs_.recentCapturesManager.recentCaptures()) {
+        listed.insert(recent.id());
+    }
+    if (currentResult_) {
+        listed.insert(currentResult_->id());
+    }
+    QSet<QString> stillShown;
+    for (auto copy = viewerCopies_.cbegin(); copy != viewerCopies_.cend(); ++copy) {
+        if (listed.contains(copy.key())) {
+            stillShown.insert(copy.value());
+        }
+    }
+    for (auto copy = viewerCopies_.begin(); copy != viewerCopies_.end();) {
+        if (listed.contains(copy.key())) {
+            ++copy;
+            continue;
+        }
+        // Two captures of the same second share a name: the newer one's copy stays.
+        if (!stillShown.contains(copy.value())) {
+            platform_.fileManager.remove(copy.value());
+        }
+        copy = viewerCopies_.erase(copy);
+    }
+}
 
 QRect CaptureService::clampedPreviewFrame(QSize size, const ScreenGeometry& screen) {
     const QRect bounds = screen.visibleFrame.adjusted(previewEdgeMargin, previewEdgeMargin,

@@ -6,11 +6,13 @@
 #include "platform/Notifications.h"
 #include "services/CaptureService.h"
 #include "services/ClipboardService.h"
+#include "services/RecentCapturesManager.h"
 
 namespace {
 
 const QString notSavedSummary = QStringLiteral("Screenshot not saved");
 const QString saveAsActionLabel = QStringLiteral("Save As…");
+const QString goneSummary = QStringLiteral("Screenshot no longer available");
 
 }  // namespace
 
@@ -32,17 +34,43 @@ void CaptureService::reportSaveFailure(const CaptureResult& result,
     if (outputs_.clipboardService.holds(result.image())) {
         body += QStringLiteral(" It is on the clipboard.");
     }
+    // The notice may stay on screen for hours: it keeps the capture's id, not
+    // its picture, which the recent list holds for as long as it lists it.
     QPointer<CaptureService> self(this);
     platform_.notifications.notify(
-        {notSavedSummary, body, saveAsActionLabel, [self, result] {
+        {notSavedSummary, body, saveAsActionLabel, [self, id = result.id()] {
              if (!self) {
                  return;
              }
-             // The capture as it is now, if it is
-             // still the current one.
-             const auto& current = self->currentResult_;
-             self->saveCopy(current && current->id() == result.id() ? *current : result);
+             if (const auto capture = self->findCapture(id)) {
+                 self->saveCopy(*capture);
+             } else {
+                 self->reportCaptureGone();
+             }
          }});
+}
+
+std::optional<CaptureResult> CaptureService::findCapture(const QUuid& id) const {
+    // The current capture is the freshest record; the recent list catches up
+    // with it through the main queue.
+    if (currentResult_ && currentResult_->id() == id) {
+        return currentResult_;
+    }
+    for (const CaptureResult& recent : outputs_.recentCapturesManager.recentCaptures()) {
+        if (recent.id() == id) {
+            return recent;
+        }
+    }
+    return std::nullopt;
+}
+
+void CaptureService::reportCaptureGone() {
+    qWarning("Clipwren: the screenshot is no longer among the recent captures and cannot be saved");
+    platform_.notifications.notify({goneSummary,
+                                    QStringLiteral("It has left the recent captures, so it can no "
+                                                   "longer be saved."),
+                                    QString(),
+                                    {}});
 }
 
 void CaptureService::saveCopy(CaptureResult result) {

@@ -14,12 +14,12 @@ public:
         bool finished = false;
     };
 
-    bool launch(const QStringList& arguments, Completion completion) override {
+    Launch launch(const QStringList& arguments, Completion completion) override {
         if (!launchSucceeds) {
-            return false;
+            return {false, programMissing, programMissing ? QString() : launchError};
         }
         runs.append(Run{arguments, std::move(completion), false});
-        return true;
+        return {true, false, QString()};
     }
     void terminateAll() override {
         ++terminateAllCalls;
@@ -32,13 +32,16 @@ public:
     QString outputPath(qsizetype run = -1) const {
         return runs.at(run < 0 ? runs.size() - 1 : run).arguments.constLast();
     }
-    void finish(int exitStatus, qsizetype run = -1) {
+    void finish(int exitStatus, qsizetype run = -1, const QString& complaint = QString()) {
         Run& target = runs[run < 0 ? runs.size() - 1 : run];
         target.finished = true;
-        target.completion(exitStatus);
+        target.completion(exitStatus, complaint);
     }
 
+    // A failed launch: the program is missing, or else it failed with `launchError`.
     bool launchSucceeds = true;
+    bool programMissing = true;
+    QString launchError = QStringLiteral("Permission denied");
     QList<Run> runs;
     int terminateAllCalls = 0;
 };

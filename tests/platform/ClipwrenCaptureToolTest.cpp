@@ -66,16 +66,21 @@ protected:
         return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
     }
 
-    // Launches and waits for the completion; its status, or nothing if it never came.
+    // Launches and waits for the completion; its status, or nothing if it
+    // never came. What the tool complained of goes to `complaint`.
     std::optional<int> runToCompletion(const QStringList& arguments = {}) {
         std::optional<int> status;
         int calls = 0;
         bool onMainThread = false;
-        const bool launched = tool.launch(arguments, [&](int exitStatus) {
-            ++calls;
-            status = exitStatus;
-            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-        });
+        const bool launched = tool.launch(arguments,
+                                          [&](int exitStatus, const QString& said) {
+                                              ++calls;
+                                              status = exitStatus;
+                                              complaint = said;
+                                              onMainThread = QThread::currentThread() ==
+                                                             QCoreApplication::instance()->thread();
+                                          })
+                                  .started;
         EXPECT_TRUE(launched);
         if (!launched) {
             return std::nullopt;
@@ -87,6 +92,7 @@ protected:
         return status;
     }
 
+    QString complaint;
     QTemporaryDir dir;
     QString bin = dir.filePath(QStringLiteral("bin"));
     QString argsFile = dir.filePath(QStringLiteral("args"));
@@ -137,10 +143,47 @@ INSTANTIATE_TEST_SUITE_P(Endings, ToolEndingTest,
                                                       ClipwrenCaptureTool::abnormalExitStatus}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// The last line the tool writes with its name is why it failed; anything
+// else it writes (and a line cut short by its end) is passed on, not kept.
+TEST_F(ClipwrenCaptureToolTest, TheToolsLastComplaintComesWithItsEnd) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        int status;
+        QString complaint;
+    };
+    const QByteArray longWords(5000, 'x');
+    const Case cases[] = {
+        {"silent", "exit 0", 0, QString()},
+        {"one complaint",
+         "echo 'clipwren-capture: cannot write /run/x.png: No space left on device' >&2; exit 3", 3,
+         u"cannot write /run/x.png: No space left on device"_qs},
+        {"the last of several",
+         "echo 'clipwren-capture: first' >&2; echo 'clipwren-capture: second' >&2; "
+         "echo 'Try clipwren-capture --help' >&2; exit 2",
+         2, u"second"_qs},
+        {"no newline at the end", "printf 'clipwren-capture: cut short' >&2; exit 3", 3,
+         u"cut short"_qs},
+        {"another program's words", "echo 'sh: oops' >&2; exit 3", 3, QString()},
+        {"a runaway line", "printf 'clipwren-capture: " + longWords + "\\n' >&2; exit 3", 3,
+         QString(400, u'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installFakeTool(c.body);
+        complaint = u"unset"_qs;
+
+        EXPECT_EQ(runToCompletion(), c.status);
+        EXPECT_EQ(complaint, c.complaint);
+    }
+}
+
 TEST_F(ClipwrenCaptureToolTest, ProgramMissingFromPathIsNotLaunched) {
     bool called = false;
 
-    EXPECT_FALSE(tool.launch({}, [&](int) { called = true; }));
+    const CaptureTool::Launch launch = tool.launch({}, [&](int, const QString&) { called = true; });
+    EXPECT_FALSE(launch.started);
+    EXPECT_TRUE(launch.programMissing);
 
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
@@ -152,7 +195,7 @@ TEST_F(ClipwrenCaptureToolTest, ProgramWithoutExecutePermissionIsNotLaunched) {
         QFile::setPermissions(bin + u"/clipwren-capture"_qs, QFile::ReadOwner | QFile::WriteOwner));
     bool called = false;
 
-    EXPECT_FALSE(tool.launch({}, [&](int) { called = true; }));
+    EXPECT_FALSE(tool.launch({}, [&](int, const QString&) { called = true; }).started);
 
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
@@ -167,9 +210,10 @@ TEST_F(ClipwrenCaptureToolTest, ProgramThatCannotExecuteFailsExactlyOnce) {
     ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QList<int> statuses;
 
-    const bool launched = tool.launch({}, [&](int status) { statuses.append(status); });
+    const CaptureTool::Launch launch =
+        tool.launch({}, [&](int status, const QString&) { statuses.append(status); });
 
-    if (launched) {
+    if (launch.started) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !statuses.isEmpty(); }, waitLimitMs));
         // A second report of the same failure would arrive in the same turn or the next.
         QCoreApplication::processEvents();
@@ -177,6 +221,9 @@ TEST_F(ClipwrenCaptureToolTest, ProgramThatCannotExecuteFailsExactlyOnce) {
         ASSERT_EQ(statuses.size(), 1);
         EXPECT_NE(statuses.first(), 0);
     } else {
+        // Found, so not missing: the system's words say why it did not run.
+        EXPECT_FALSE(launch.programMissing);
+        EXPECT_FALSE(launch.error.isEmpty());
         QCoreApplication::processEvents();
         EXPECT_TRUE(statuses.isEmpty());
     }
@@ -282,7 +329,8 @@ TEST_F(ClipwrenCaptureToolTest, ProgramGivenByAbsolutePathIsUsedAsIs) {
     const ScopedEnvironmentVariable noPath("PATH", "/nonexistent");
     int status = -100;
 
-    ASSERT_TRUE(absolute.launch({}, [&](int exitStatus) { status = exitStatus; }));
+    ASSERT_TRUE(
+        absolute.launch({}, [&](int exitStatus, const QString&) { status = exitStatus; }).started);
     EXPECT_TRUE(QTest::qWaitFor([&] { return status != -100; }, waitLimitMs));
     EXPECT_EQ(status, 3);
 }
@@ -290,7 +338,7 @@ TEST_F(ClipwrenCaptureToolTest, ProgramGivenByAbsolutePathIsUsedAsIs) {
 TEST_F(ClipwrenCaptureToolTest, TerminateAllKillsRunningToolsWithoutCallingCompletions) {
     installFakeTool("exec /bin/sleep 600");
     int calls = 0;
-    ASSERT_TRUE(tool.launch({}, [&](int) { ++calls; }));
+    ASSERT_TRUE(tool.launch({}, [&](int, const QString&) { ++calls; }).started);
     ASSERT_TRUE(QTest::qWaitFor([this] { return fakeHasStarted(); }, waitLimitMs));
     const pid_t pid = fakePid();
     ASSERT_GT(pid, 0);
@@ -310,7 +358,7 @@ TEST_F(ClipwrenCaptureToolTest, DestroyingTheToolKillsWhatStillRuns) {
     pid_t pid = 0;
     {
         ClipwrenCaptureTool scoped(u"clipwren-capture"_qs, appDirectory);
-        ASSERT_TRUE(scoped.launch({}, [&](int) { ++calls; }));
+        ASSERT_TRUE(scoped.launch({}, [&](int, const QString&) { ++calls; }).started);
         ASSERT_TRUE(QTest::qWaitFor([this] { return fakeHasStarted(); }, waitLimitMs));
         pid = fakePid();
         ASSERT_GT(pid, 0);
@@ -325,9 +373,15 @@ TEST_F(ClipwrenCaptureToolTest, CompletionMayLaunchTheNextRun) {
     installFakeTool("exit 0");
     int secondStatus = -100;
 
-    ASSERT_TRUE(tool.launch({}, [&](int) {
-        EXPECT_TRUE(tool.launch({u"again"_qs}, [&](int status) { secondStatus = status; }));
-    }));
+    ASSERT_TRUE(tool.launch({},
+                            [&](int, const QString&) {
+                                EXPECT_TRUE(tool.launch({u"again"_qs},
+                                                        [&](int status, const QString&) {
+                                                            secondStatus = status;
+                                                        })
+                                                .started);
+                            })
+                    .started);
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return secondStatus != -100; }, waitLimitMs));
     EXPECT_EQ(secondStatus, 0);
@@ -339,8 +393,10 @@ TEST_F(ClipwrenCaptureToolTest, SeveralRunsEachGetTheirOwnCompletion) {
     QList<int> statuses;
 
     for (const int code : {3, 4, 5}) {
-        ASSERT_TRUE(tool.launch({QString::number(code)},
-                                [&statuses](int status) { statuses.append(status); }));
+        ASSERT_TRUE(
+            tool.launch({QString::number(code)},
+                        [&statuses](int status, const QString&) { statuses.append(status); })
+                .started);
     }
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return statuses.size() == 3; }, waitLimitMs));

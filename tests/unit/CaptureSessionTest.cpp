@@ -6,6 +6,7 @@
 
 #include "app/FloatingPanel.h"
 #include "doubles/CaptureServiceHarness.h"
+#include "support/CollectedWarnings.h"
 
 namespace {
 
@@ -262,13 +263,20 @@ struct FailedRunCase {
     int exitStatus;
     QByteArray fileContents;  // written as is; empty means no file
     QSize pngSize;            // when valid, a PNG of this size is written instead
+    QString complaint;        // what the tool said on its way out
+    // The notice's body ("%1" the private folder); none for a run that says nothing.
+    QString said;
 };
 
 class CaptureSessionFailureTest : public CaptureSessionTest,
                                   public ::testing::WithParamInterface<FailedRunCase> {};
 
-TEST_P(CaptureSessionFailureTest, EndsIdleAndLeavesNoFile) {
+// Every run that brings no picture ends the session and leaves nothing
+// behind; only a cancel is silent, anything else is said on stderr and the
+// desktop with what to do.
+TEST_P(CaptureSessionFailureTest, EndsIdleLeavesNoFileAndSaysWhatFailed) {
     const FailedRunCase& c = GetParam();
+    CollectedWarnings warnings;
     captureWith(c.mode);
     const QString output = h.fakes.captureTool.outputPath();
     if (c.pngSize.isValid()) {
@@ -279,25 +287,107 @@ TEST_P(CaptureSessionFailureTest, EndsIdleAndLeavesNoFile) {
         file.write(c.fileContents);
     }
 
-    finishTool(c.exitStatus);
+    h.fakes.captureTool.finish(c.exitStatus, -1, c.complaint);
+    h.fakes.scheduler.runPending();
 
     EXPECT_EQ(state(), CaptureState::Kind::idle);
     EXPECT_FALSE(h.service.currentResult().has_value());
     EXPECT_TRUE(h.fakes.temporaryDirectory.files().isEmpty());
+    const QList<Notifications::Notice>& notices = h.fakes.notifications.notices;
+    if (c.said.isEmpty()) {
+        EXPECT_TRUE(notices.isEmpty());
+        EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join('\n').toStdString();
+        return;
+    }
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().summary, QStringLiteral("Screenshot not taken"));
+    EXPECT_EQ(notices.first().body, c.said.arg(*h.fakes.temporaryDirectory.path()));
+    EXPECT_TRUE(notices.first().actionLabel.isEmpty());
+    // The log names what failed, as the notice does, without the advice.
+    ASSERT_EQ(warnings.lines().size(), 1);
+    const QString what = c.said.left(c.said.indexOf(QStringLiteral(". ")));
+    EXPECT_EQ(warnings.lines().first(), QStringLiteral("Clipwren: the screenshot was not taken: ") +
+                                            what.at(0).toLower() + what.mid(1));
 }
+
+const QString tryAgain = QStringLiteral("Try again; if it keeps failing, reinstall Clipwren.");
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, CaptureSessionFailureTest,
     ::testing::Values(
-        FailedRunCase{"cancelled", CaptureMode::area, 1, QByteArray(), QSize()},
-        FailedRunCase{"killed", CaptureMode::window, 137, QByteArray(), QSize()},
-        FailedRunCase{"nonZeroWithAFile", CaptureMode::fullScreen, 2, QByteArray(), QSize(40, 30)},
-        FailedRunCase{"noFile", CaptureMode::fullScreen, 0, QByteArray(), QSize()},
-        FailedRunCase{"emptyFile", CaptureMode::fullScreen, 0, QByteArray(""), QSize()},
-        FailedRunCase{"notAnImage", CaptureMode::window, 0, QByteArray("garbage"), QSize()},
-        FailedRunCase{"clickWithoutDrag", CaptureMode::area, 0, QByteArray(), QSize(1, 1)},
-        FailedRunCase{"twoByTwoArea", CaptureMode::area, 0, QByteArray(), QSize(2, 2)}),
+        FailedRunCase{"cancelled", CaptureMode::area, 1, QByteArray(), QSize(), QString(),
+                      QString()},
+        FailedRunCase{"killed", CaptureMode::window, -1, QByteArray(), QSize(), QString(),
+                      "The capture program ended unexpectedly. " + tryAgain},
+        FailedRunCase{"refused", CaptureMode::fullScreen, 2, QByteArray(), QSize(40, 30),
+                      "/run/x.png already exists; not replacing it",
+                      "The capture program failed: /run/x.png already exists; not replacing "
+                      "it. " +
+                          tryAgain},
+        FailedRunCase{"failedSilently", CaptureMode::fullScreen, 3, QByteArray(), QSize(),
+                      QString(), "The capture program failed with status 3. " + tryAgain},
+        FailedRunCase{"outOfSpace", CaptureMode::fullScreen, 3, QByteArray(), QSize(),
+                      "cannot write /run/x.png: No space left on device",
+                      "The capture program failed: cannot write /run/x.png: No space left on "
+                      "device. Free some space in %1 and try again."},
+        FailedRunCase{"noFile", CaptureMode::fullScreen, 0, QByteArray(), QSize(), QString(),
+                      "The capture program left no picture that can be read. " + tryAgain},
+        FailedRunCase{"emptyFile", CaptureMode::fullScreen, 0, QByteArray(""), QSize(), QString(),
+                      "The capture program left no picture that can be read. " + tryAgain},
+        FailedRunCase{"notAnImage", CaptureMode::window, 0, QByteArray("garbage"), QSize(),
+                      QString(),
+                      "The capture program left no picture that can be read. " + tryAgain},
+        FailedRunCase{"clickWithoutDrag", CaptureMode::area, 0, QByteArray(), QSize(1, 1),
+                      QString(), QString()},
+        FailedRunCase{"twoByTwoArea", CaptureMode::area, 0, QByteArray(), QSize(2, 2), QString(),
+                      QString()}),
     [](const ::testing::TestParamInfo<FailedRunCase>& run) { return std::string(run.param.name); });
+
+// The tool never ran, or had nowhere to write: said the same way.
+TEST_F(CaptureSessionTest, AToolThatCannotRunIsToldWithWhatToDo) {
+    struct Case {
+        const char* name;
+        std::function<void(CaptureServiceHarness&)> arrange;
+        QString said;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"missing", [](CaptureServiceHarness& c) { c.fakes.captureTool.launchSucceeds = false; },
+         u"The capture program clipwren-capture was not found. Reinstall Clipwren."_qs,
+         u"the capture program clipwren-capture was not found"_qs},
+        {"cannot start",
+         [](CaptureServiceHarness& c) {
+             c.fakes.captureTool.launchSucceeds = false;
+             c.fakes.captureTool.programMissing = false;
+             c.fakes.captureTool.launchError = u"execve: Permission denied"_qs;
+         },
+         u"The capture program could not be started (execve: Permission denied). Reinstall "
+         "Clipwren."_qs,
+         u"the capture program could not be started (execve: Permission denied)"_qs},
+        {"no private folder",
+         [](CaptureServiceHarness& c) { c.fakes.temporaryDirectory.available = false; },
+         u"There is no private folder to capture into. Make sure your runtime folder "
+         "(XDG_RUNTIME_DIR) or temporary folder exists, is yours and has free space."_qs,
+         u"there is no private folder to capture into"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureServiceHarness fresh;
+        c.arrange(fresh);
+        CollectedWarnings warnings;
+
+        fresh.service.selectMode(CaptureMode::fullScreen);
+        fresh.fakes.scheduler.advance(CaptureService::toolStartDelay);
+
+        EXPECT_EQ(fresh.service.state().kind(), CaptureState::Kind::idle);
+        EXPECT_TRUE(fresh.fakes.temporaryDirectory.files().isEmpty());
+        ASSERT_EQ(fresh.fakes.notifications.notices.size(), 1);
+        EXPECT_EQ(fresh.fakes.notifications.notices.first().summary, u"Screenshot not taken"_qs);
+        EXPECT_EQ(fresh.fakes.notifications.notices.first().body, c.said);
+        EXPECT_EQ(warnings.lines(),
+                  QStringList{u"Clipwren: the screenshot was not taken: "_qs + c.logged});
+    }
+}
 
 TEST_F(CaptureSessionTest, ASuccessfulRunEndsIdleAndRemovesTheFile) {
     captureWith(CaptureMode::window);

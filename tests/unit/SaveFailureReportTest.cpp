@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 
 #include "doubles/PreviewHarness.h"
+#include "services/RecentCapturesManager.h"
 #include "support/CollectedWarnings.h"
 
 namespace {
@@ -128,6 +129,34 @@ TEST_F(SaveFailureReportTest, TheNoticesActionSavesTheCaptureThatWasNotSavedEven
     EXPECT_NE(h.service.currentResult()->id(), unsaved.id()) << "the newer capture stays current";
     EXPECT_TRUE(
         h.fakes.fileManager.files.contains(QStringLiteral("/home/user/Pictures/Rescued.png")));
+}
+
+// A server may keep notices for hours: they must not keep the picture alive
+// once the recent list has let it go, and a late Save As says it has gone.
+TEST_F(SaveFailureReportTest, ANoticeKeepsNoPictureAndSaysSoOnceTheCaptureHasGone) {
+    h.fakes.fileManager.failWrites = true;
+    h.capture(Qt::red);
+    const std::weak_ptr<const CapturedImage> picture = h.service.currentResult()->image();
+    ASSERT_EQ(notices().size(), 1);
+    for (qsizetype i = 0; i < RecentCapturesManager::maxCaptures; ++i) {
+        h.capture(Qt::blue);
+    }
+    PreviewHarness::deleteTakenDownWindows();
+    const qsizetype noticesBefore = notices().size();
+    warnings.lines().clear();
+
+    EXPECT_TRUE(picture.expired()) << "a notice still holds the picture";
+
+    notices().first().onAction();
+    h.fakes.scheduler.runPending();
+
+    EXPECT_TRUE(h.fakes.dialogs.savePanelRequests.isEmpty());
+    ASSERT_EQ(notices().size(), noticesBefore + 1);
+    EXPECT_EQ(notices().last().summary, QStringLiteral("Screenshot no longer available"));
+    EXPECT_TRUE(notices().last().actionLabel.isEmpty());
+    EXPECT_EQ(warnings.lines(),
+              QStringList{QStringLiteral("Clipwren: the screenshot is no longer among the recent "
+                                         "captures and cannot be saved")});
 }
 
 TEST_F(SaveFailureReportTest, AFailedSaveAsIsToldWithItsFolderAndOnlyTrueWordsAboutTheClipboard) {

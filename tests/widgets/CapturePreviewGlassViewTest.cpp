@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "doubles/PreviewHarness.h"
+#include "services/RecentCapturesManager.h"
 #include "views/capture/PreviewActionButton.h"
 #include "views/capture/PreviewThumbnailButton.h"
 
@@ -213,6 +214,26 @@ TEST_F(CapturePreviewGlassViewTest, ClipboardOnlyCaptureIsWrittenOnceAsAPreviewP
     h.fakes.fileManager.files.remove(expected);
     clickThumbnail();
     EXPECT_EQ(h.fakes.workspace.openedFiles, (QStringList{expected, expected}));
+    EXPECT_FALSE(h.fakes.fileManager.files.contains(expected));
+}
+
+// Files for the viewer do not pile up: each goes once its capture has left
+// the recent list, but not while a newer capture of the same name shows it.
+TEST_F(CapturePreviewGlassViewTest, APreviewPngGoesWhenItsCaptureLeavesTheRecentList) {
+    h.settings.setClipboardOnly(true);
+    const QString expected = previewFolder() + QStringLiteral("/") + defaultName + ".png";
+    h.capture(Qt::red);
+    clickThumbnail();
+    h.capture(Qt::blue);  // the same second: the same name
+    clickThumbnail();
+    ASSERT_EQ(h.fakes.workspace.openedFiles, (QStringList{expected, expected}));
+
+    for (qsizetype i = 1; i < RecentCapturesManager::maxCaptures; ++i) {
+        h.capture(Qt::green);
+    }
+    EXPECT_TRUE(h.fakes.fileManager.files.contains(expected)) << "the blue capture still shows it";
+
+    h.capture(Qt::green);
     EXPECT_FALSE(h.fakes.fileManager.files.contains(expected));
 }
 

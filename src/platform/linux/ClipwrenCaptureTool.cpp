@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -17,6 +18,8 @@ namespace {
 constexpr int reapTimeoutMs = 5000;
 // The status of a tool that ended before it ran because the app was gone.
 constexpr int orphanedExitCode = 127;
+// The longest complaint kept from the tool, in bytes.
+constexpr qsizetype maximumComplaintLength = 400;
 
 }  // namespace
 
@@ -57,10 +60,11 @@ QString ClipwrenCaptureTool::executable() const {
     return QStandardPaths::findExecutable(program_);
 }
 
-bool ClipwrenCaptureTool::launch(const QStringList& arguments, Completion completion) {
+CaptureTool::Launch ClipwrenCaptureTool::launch(const QStringList& arguments,
+                                                Completion completion) {
     const QString executable = this->executable();
     if (executable.isEmpty()) {
-        return false;
+        return {false, true, QString()};
     }
 
     auto* process = new QProcess(this);
@@ -68,14 +72,17 @@ bool ClipwrenCaptureTool::launch(const QStringList& arguments, Completion comple
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
-    // The tool's complaints go to our stderr (the session log), not into a pipe nobody reads.
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The tool's complaints go on to our stderr (the session log); the last
+    // one also says why a capture failed.
+    process->setProcessChannelMode(QProcess::SeparateChannels);
     // If we die, a selection left on screen would hold the pointer for nobody.
     process->setChildProcessModifier([parent = ::getpid()] { bindLifetimeTo(parent); });
 
-    runs_.push_back(Run{process, std::move(completion)});
-    Run* run = &runs_.back();
+    Run* run = &runs_.emplace_back();
+    run->process = process;
+    run->completion = std::move(completion);
 
+    connect(process, &QProcess::readyReadStandardError, this, [run] { forwardErrorOutput(*run); });
     connect(process, &QProcess::finished, this,
             [this, run](int exitCode, QProcess::ExitStatus exitStatus) {
                 finish(run, exitStatus == QProcess::NormalExit ? exitCode : abnormalExitStatus);
@@ -94,12 +101,42 @@ bool ClipwrenCaptureTool::launch(const QStringList& arguments, Completion comple
     process->start();
     run->starting = false;
     if (run->failedToStart) {
+        const QString error = process->errorString();
         process->disconnect(this);
         process->deleteLater();
         runs_.remove_if([run](const Run& r) { return &r == run; });
-        return false;
+        return {false, false, error};
     }
-    return true;
+    return {true, false, QString()};
+}
+
+void ClipwrenCaptureTool::forwardErrorOutput(Run& run) {
+    const QByteArray output = run.process->readAllStandardError();
+    if (output.isEmpty()) {
+        return;
+    }
+    std::fwrite(output.constData(), 1, std::size_t(output.size()), stderr);
+    std::fflush(stderr);
+    run.partialLine += output;
+    takeComplaints(run);
+}
+
+void ClipwrenCaptureTool::takeComplaints(Run& run) {
+    // Only whole lines that carry the tool's name are its complaints; a
+    // runaway line is cut rather than kept whole.
+    static const QByteArray prefix("clipwren-capture: ");
+    qsizetype end = 0;
+    while ((end = run.partialLine.indexOf('\n')) >= 0) {
+        const QByteArray line = run.partialLine.left(end);
+        run.partialLine.remove(0, end + 1);
+        if (line.startsWith(prefix)) {
+            run.complaint =
+                QString::fromUtf8(line.mid(prefix.size()).left(maximumComplaintLength)).trimmed();
+        }
+    }
+    if (run.partialLine.size() > maximumComplaintLength + prefix.size()) {
+        run.partialLine.truncate(maximumComplaintLength + prefix.size());
+    }
 }
 
 void ClipwrenCaptureTool::bindLifetimeTo(pid_t parent) {
@@ -120,12 +157,18 @@ void ClipwrenCaptureTool::finish(Run* run, int status) {
         return;
     }
     QProcess* process = found->process;
+    forwardErrorOutput(*found);
+    if (!found->partialLine.isEmpty()) {
+        found->partialLine += '\n';
+        takeComplaints(*found);
+    }
+    const QString complaint = found->complaint;
     Completion completion = std::move(found->completion);
     runs_.erase(found);
     process->disconnect(this);
     process->deleteLater();
     if (completion) {
-        completion(status);
+        completion(status, complaint);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <list>
@@ -30,7 +31,7 @@ public:
                                  QString appDirectory = QString(), QObject* parent = nullptr);
     ~ClipwrenCaptureTool() override;
 
-    bool launch(const QStringList& arguments, Completion completion) override;
+    Launch launch(const QStringList& arguments, Completion completion) override;
     void terminateAll() override;
 
     // The executable a launch would run now, or empty when there is none.
@@ -46,8 +47,16 @@ private:
         Completion completion;
         bool starting = true;  // still inside launch(): failures are answered there
         bool failedToStart = false;
+        // The last complaint the tool wrote on its error output, and what
+        // came after it that is not yet a whole line.
+        QString complaint;
+        QByteArray partialLine;
     };
 
+    // Passes the tool's error output on to ours, remembering its last complaint.
+    static void forwardErrorOutput(Run& run);
+    // Keeps the last whole line of `partialLine` that is a complaint of the tool's.
+    static void takeComplaints(Run& run);
     void finish(Run* run, int status);
 
     QString program_;

@@ -197,6 +197,7 @@ std::optional<QString> CapturePreviewGlassView::writeTemporaryPreviewImage() {
         return std::nullopt;
     }
     temporaryPreviewPath_ = path;
+    captureService_.keepViewerCopy(result_.id(), path);
     return path;
 }
 
