@@ -200,8 +200,10 @@ for row in "${rows[@]}"; do
   [[ "$run" != fixed-names ]] || env+=(FIXED_NAMES=1)
   [[ "$run" == fixed-names || -z "$run" ]] || env+=(INTERRUPT_WITH="$run")
   result=0
-  output=$(env "${env[@]}" setsid -w "$install_tree" install "$build_dir" "$prefix" "$dest" 2>&1) ||
-    result=$?
+  # Signals ignored by whoever started the test (nohup, a job without job
+  # control) would stay ignored in the script: it gets their defaults back.
+  output=$(env --default-signal=INT,TERM,HUP "${env[@]}" \
+    setsid -w "$install_tree" install "$build_dir" "$prefix" "$dest" 2>&1) || result=$?
   [[ "$result" == "$status" ]] || fail "$name: exit status $result, not $status: $output"
   [[ -z "$message" ]] || grep -qF -- "$message" <<<"$output" || fail "$name: unclear message: $output"
   [[ $(snapshot "$outside") == "$outside_before" ]] || fail "$name: a file outside the tree changed"
@@ -217,6 +219,20 @@ for row in "${rows[@]}"; do
     PREFIX="$prefix" DESTDIR="$dest" >/dev/null || fail "$name: make uninstall failed"
   diff -u <(echo "$clean") <(snapshot "$row_dir") || fail "$name: uninstall did not restore the tree"
   [[ $(snapshot "$outside") == "$outside_before" ]] || fail "$name: uninstall changed a file outside"
+done
+
+# `make install` refuses an unusable root before it configures anything, and
+# hands PREFIX and DESTDIR on whole, spaces and all.
+check_root() {
+  env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source_dir" check-install-root "$@" 2>&1
+}
+message=$(check_root PREFIX='/opt/my apps' DESTDIR="$work/stage dir") ||
+  fail "make check-install-root refused a PREFIX and a DESTDIR with spaces: $message"
+for bad in 'opt/relative' '' $'/opt/a\nb'; do
+  if message=$(check_root PREFIX="$bad"); then
+    fail "make check-install-root took PREFIX=$bad"
+  fi
+  grep -qF PREFIX <<<"$message" || fail "unclear message for PREFIX=$bad: $message"
 done
 
 # Two roots from one build, then two uninstalls: each removes its own root.
