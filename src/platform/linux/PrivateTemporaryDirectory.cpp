@@ -23,7 +23,7 @@ constexpr mode_t privateMode = 0700;
 constexpr qsizetype randomSuffixLength = 6;
 
 // Anyone may hold a lock on a shared temporary folder; past this we decide without it.
-constexpr std::chrono::milliseconds creationLockWait{500};
+constexpr std::chrono::milliseconds creationLockWait{2000};
 
 class Descriptor {
 public:
