@@ -195,12 +195,24 @@ TEST_F(FreedesktopNotificationsTest, AServerThatKeepsEveryNoticeHasTheOldestClos
     ASSERT_TRUE(QTest::qWaitFor([&] { return runs.last() == 1; }, waitLimitMs));
     EXPECT_EQ(runs.first(), 0);
 
-    // A notice the server closed itself frees its place: nothing more is closed.
+    // A notice the server closed itself frees its place: the next one is kept
+    // (its action runs) and nothing more is closed.
     announce(bus, QStringLiteral("NotificationClosed"), {newest, 2u});
     roundTrip();
-    notifications->notify(notice(runs.first()));
+    int nextRuns = 0;
+    notifications->notify(notice(nextRuns));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.received.size() == count + 1; }, waitLimitMs));
-    roundTrip();
+    // Until its reply is in, the new notice's id is unknown and its action ignored.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (nextRuns == 0) {
+                announce(bus, QStringLiteral("ActionInvoked"),
+                         {newest + 1u, QStringLiteral("save-as")});
+                roundTrip();
+            }
+            return nextRuns > 0;
+        },
+        waitLimitMs));
     roundTrip();
     EXPECT_EQ(server.closed.size(), extra);
 }
