@@ -7,7 +7,8 @@ namespace {
 const QString reinstall = QStringLiteral("Reinstall Clipwren.");
 const QString tryAgain = QStringLiteral("Try again; if it keeps failing, reinstall Clipwren.");
 
-// The system's words for a full disk or quota, as the tool reports them.
+// The system's words for a full disk or quota, as the tool reports them (it
+// runs in the C locale).
 bool isOutOfSpace(const QString& complaint) {
     static const QStringList outOfSpace{QStringLiteral("No space left on device"),
                                         QStringLiteral("Disk quota exceeded")};

@@ -32,6 +32,8 @@ enum ExitStatus {
     failed = 3,
 };
 
+// The app shows the last of these lines to the user and reads a full disk
+// from the system's own words in it, so the program stays in the C locale.
 int complain(int status, const std::string& message) {
     std::fprintf(stderr, "clipwren-capture: %s\n", message.c_str());
     return status;
