@@ -9,6 +9,7 @@
 #include "platform/ProcessEnvironment.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemSounds.h"
+#include "services/CaptureFailureReport.h"
 #include "services/CaptureService.h"
 #include "services/ClipboardService.h"
 #include "services/RecentCapturesManager.h"
@@ -80,11 +81,11 @@ void CaptureService::withdrawCapture(const CapturedImagePointer& image,
     // Its chunks were intact, so it was offered at once, but the image data
     // inside does not inflate: a picture nobody can open is no capture. The
     // file is ours alone, written a moment ago: it is removed, not trashed.
-    qWarning("Clipwren: the captured picture does not decode; its outputs are taken back");
     outputs_.clipboardService.withdraw(image);
     if (savedURL) {
         platform_.fileManager.remove(savedURL->toLocalFile());
     }
+    reportCaptureFailure(CaptureFailureReport::noReadablePicture());
     setState(CaptureState::idle());
 }
 

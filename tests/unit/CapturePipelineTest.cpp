@@ -278,9 +278,15 @@ TEST_F(CapturePipelineTest, APictureThatDoesNotDecodeLeavesNoOutputs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QGuiApplication::clipboard()->setText(QStringLiteral("something older"));
+        const qsizetype noticesBefore = h.fakes.notifications.notices.size();
 
         capture(c.bytes);
 
+        // Said, as any capture that could not be taken.
+        ASSERT_EQ(h.fakes.notifications.notices.size(), noticesBefore + 1);
+        EXPECT_EQ(h.fakes.notifications.notices.last().body,
+                  QStringLiteral("The capture program left no picture that can be read. Try "
+                                 "again; if it keeps failing, reinstall Clipwren."));
         EXPECT_TRUE(h.fakes.fileManager.files.isEmpty());
         EXPECT_NE(clipboardFormats(), (QStringList{"image/png", "image/tiff"}));
         EXPECT_FALSE(h.service.currentResult().has_value());
