@@ -30,7 +30,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     permissionService_ = std::make_unique<PermissionService>(
         PermissionService::Facilities{platform_.screenCaptureAccess, platform_.accessibilityTrust,
                                       *applicationWindows_, platform_.scheduler});
-    clipboardService_ = std::make_unique<ClipboardService>();
+    clipboardService_ = std::make_unique<ClipboardService>(platform_.externalClipboard);
     saveService_ =
         std::make_unique<SaveService>(*settingsStore_, platform_.fileManager, platform_.dialogs);
     recentCapturesManager_ =

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QProcessEnvironment>
 #include <QtDebug>
 #include <cstdio>
 
@@ -29,7 +30,13 @@ int ClipwrenApp::run(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
-    const CommandLine::Outcome outcome = CommandLine::parse(arguments);
+    // --session stands for CLIPWREN_SESSION, which the platform reads.
+    const QString session = CommandLine::sessionOverride(arguments);
+    if (!session.isEmpty()) {
+        qputenv(DesktopSession::overrideVariable, session.toLocal8Bit());
+    }
+    const CommandLine::Outcome outcome = CommandLine::parse(
+        arguments, LinuxPlatform::describeSession(QProcessEnvironment::systemEnvironment()));
     if (const auto* exit = std::get_if<CommandLine::Exit>(&outcome)) {
         print(stdout, exit->standardOutput);
         print(stderr, exit->standardError);
@@ -60,6 +67,7 @@ int ClipwrenApp::run(int argc, char** argv) {
         // No other instance runs: capture files an earlier run left are ours to remove.
         linuxPlatform.removeLeftoverCaptureFiles();
     }
+    print(stderr, QStringLiteral("Clipwren: %1\n").arg(linuxPlatform.sessionDescription()));
     TerminationSignals terminationSignals;
 
     AppDelegate delegate(linuxPlatform.platform());

@@ -3,6 +3,8 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include "platform/linux/session/DesktopSession.h"
+
 // QCommandLineParser's own help, version and process() need the application
 // object and exit with codes of their own, so this only lets it split the
 // arguments and answers everything else itself.
@@ -10,6 +12,7 @@ namespace {
 
 const QString captureName = QStringLiteral("capture");
 const QString settingsName = QStringLiteral("settings");
+const QString sessionName = QStringLiteral("session");
 const QString helpName = QStringLiteral("help");
 const QString versionName = QStringLiteral("version");
 
@@ -23,13 +26,14 @@ CommandLine::Exit usageError(const QString& message) {
 
 }  // namespace
 
-CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
+CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QString& sessionLine) {
     QCommandLineParser parser;
     const QCommandLineOption capture(captureName, {}, QStringLiteral("mode"));
     const QCommandLineOption settings(settingsName);
+    const QCommandLineOption session(sessionName, {}, QStringLiteral("name"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), helpName});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), versionName});
-    parser.addOptions({capture, settings, help, version});
+    parser.addOptions({capture, settings, session, help, version});
 
     // The parser takes the first entry for the program's name.
     const QStringList withProgram =
@@ -39,7 +43,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     }
     // Asking for help or the version is answered whatever else the line holds.
     if (parser.isSet(help)) {
-        return Exit{successExitCode, helpText(), {}};
+        return Exit{successExitCode, helpText(sessionLine), {}};
     }
     if (parser.isSet(version)) {
         return Exit{successExitCode, QStringLiteral("clipwren %1\n").arg(CLIPWREN_VERSION), {}};
@@ -47,6 +51,14 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     if (!parser.positionalArguments().isEmpty()) {
         return usageError(
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+    }
+    const QStringList sessions = parser.values(session);
+    if (sessions.size() > 1) {
+        return usageError(QStringLiteral("give --session once"));
+    }
+    if (!sessions.isEmpty() && !DesktopSession::fromOverride(sessions.first())) {
+        return usageError(QStringLiteral("unknown session '%1' (use %2)")
+                              .arg(sessions.first(), DesktopSession::overrideWords()));
     }
     // One launch is one request: a script that asks for two has a mistake in it.
     const QStringList modes = parser.values(capture);
@@ -68,11 +80,24 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments) {
     return LaunchRequest::reopen();
 }
 
-QString CommandLine::usage() {
-    return QStringLiteral("Usage: clipwren [--capture area|window|screen | --settings]\n");
+QString CommandLine::sessionOverride(const QStringList& arguments) {
+    QCommandLineParser parser;
+    const QCommandLineOption session(sessionName, {}, QStringLiteral("name"));
+    parser.addOption(session);
+    // Everything else was checked by parse(); only this option is read here.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.parse(arguments.isEmpty() ? QStringList{QStringLiteral("clipwren")} : arguments);
+    return parser.value(session);
 }
 
-QString CommandLine::helpText() {
+QString CommandLine::usage() {
+    return QStringLiteral(
+        "Usage: clipwren [--capture area|window|screen | --settings] [--session NAME]\n");
+}
+
+QString CommandLine::helpText(const QString& sessionLine) {
+    const QString found =
+        sessionLine.isEmpty() ? QString() : QStringLiteral("\nHere: %1.\n").arg(sessionLine);
     return usage() +
            QStringLiteral(
                "\n"
@@ -83,11 +108,15 @@ QString CommandLine::helpText() {
                "  --capture <mode>  Capture now, without the toolbar: area (drag a rectangle),\n"
                "                    window (click a window) or screen (the whole screen).\n"
                "  --settings        Open the settings window.\n"
+               "  --session <name>  Use the backends of this kind of session instead of the one\n"
+               "                    found: x11, wayland, wlroots, sway, hyprland, kde or gnome\n"
+               "                    (also CLIPWREN_SESSION). Only for a Clipwren that starts.\n"
                "  -h, --help        Show this help and exit.\n"
                "  -v, --version     Show the version and exit.\n"
                "\n"
                "With no option, Clipwren starts, or the running Clipwren shows its capture\n"
                "toolbar.\n"
                "\n"
-               "Exit status: 0 when the request was made or passed on, 2 for a usage error.\n");
+               "Exit status: 0 when the request was made or passed on, 2 for a usage error.\n") +
+           found;
 }

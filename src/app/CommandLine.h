@@ -24,9 +24,12 @@ public:
     static constexpr int successExitCode = 0;
     static constexpr int usageErrorExitCode = 2;
 
-    // `arguments` is the whole command line, program name first.
-    static Outcome parse(const QStringList& arguments);
+    // `arguments` is the whole command line, program name first. The help
+    // ends with `sessionLine` (the session and backends found) when given.
+    static Outcome parse(const QStringList& arguments, const QString& sessionLine = QString());
+    // The session named with --session on a command line parse() accepted.
+    static QString sessionOverride(const QStringList& arguments);
     // The one-line synopsis, and the whole help that starts with it.
     static QString usage();
-    static QString helpText();
+    static QString helpText(const QString& sessionLine = QString());
 };

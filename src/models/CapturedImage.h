@@ -47,6 +47,8 @@ public:
     // Whether both come from the same capture: true for an image and its
     // copies with a thumbnail, false for another capture of the same pixels.
     bool isSamePicture(const CapturedImage& other) const { return pictureId_ == other.pictureId_; }
+    // The number given to this captured picture, shared by its copies with a thumbnail.
+    std::uint64_t pictureId() const { return pictureId_; }
 
     // Decodes the full bitmap afresh; callers keep it only as long as they need it.
     QImage decode() const;

@@ -4,6 +4,7 @@ class AccessibilityTrust;
 class CaptureTool;
 class Clock;
 class Dialogs;
+class ExternalClipboard;
 class FileManager;
 class FolderBookmarks;
 class GlobalHotKeys;
@@ -43,4 +44,7 @@ struct Platform {
     GlobalHotKeys& globalHotKeys;
     Notifications& notifications;
     AccessibilityTrust& accessibilityTrust;
+    // The helper that owns the clipboard for us where Qt's cannot (a Wayland
+    // session); null where Qt's clipboard is the system's.
+    ExternalClipboard* externalClipboard = nullptr;
 };

@@ -2,10 +2,26 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QtDebug>
 
+#include "platform/ExternalClipboard.h"
 #include "services/CapturedImageMimeData.h"
 
+ClipboardService::ClipboardService(ExternalClipboard* external) : external_(external) {}
+
 void ClipboardService::copyToClipboard(const CapturedImagePointer& image) {
+    if (external_ != nullptr) {
+        external_->clear();
+        if (!image) {
+            return;
+        }
+        // The same PNG the Qt clipboard would hand out (the tool's own bytes).
+        const QByteArray png = CapturedImageMimeData(image).data(QStringLiteral("image/png"));
+        if (png.isEmpty() || !external_->offer(png, image->pictureId())) {
+            qWarning("Clipwren: the screenshot could not be put on the clipboard");
+        }
+        return;
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear(QClipboard::Clipboard);
     if (!image) {
@@ -17,15 +33,26 @@ void ClipboardService::copyToClipboard(const CapturedImagePointer& image) {
 }
 
 void ClipboardService::withdraw(const CapturedImagePointer& image) {
-    if (holds(image)) {
-        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    if (!holds(image)) {
+        return;
     }
+    if (external_ != nullptr) {
+        external_->clear();
+        return;
+    }
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
 }
 
 bool ClipboardService::holds(const CapturedImagePointer& image) const {
+    if (!image) {
+        return false;
+    }
+    if (external_ != nullptr) {
+        return external_->holds(image->pictureId());
+    }
     const auto* ours = qobject_cast<const CapturedImageMimeData*>(
         QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
     // The capture, not the object: the one offered is replaced by its copy with
     // a thumbnail once that is made.
-    return image && ours != nullptr && ours->image() && ours->image()->isSamePicture(*image);
+    return ours != nullptr && ours->image() && ours->image()->isSamePicture(*image);
 }

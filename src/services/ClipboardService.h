@@ -2,11 +2,17 @@
 
 #include "models/CapturedImage.h"
 
+class ExternalClipboard;
+
 // Puts captures on the system clipboard, offered as PNG first and TIFF second
 // and nothing else. The PNG is the bytes the capture tool wrote; the TIFF is
-// only made when a receiver first asks for it.
+// only made when a receiver first asks for it. Where a helper program must
+// own the clipboard for us (a Wayland session), the PNG alone goes to it.
 class ClipboardService {
 public:
+    // Without `external` the clipboard is Qt's, held in this process.
+    explicit ClipboardService(ExternalClipboard* external = nullptr);
+
     // Clears the clipboard first, so a capture that cannot be offered leaves
     // it empty rather than holding something older.
     void copyToClipboard(const CapturedImagePointer& image);
@@ -15,4 +21,7 @@ public:
     void withdraw(const CapturedImagePointer& image);
     // Whether the clipboard still holds `image` as we put it there.
     bool holds(const CapturedImagePointer& image) const;
+
+private:
+    ExternalClipboard* external_;
 };

@@ -45,11 +45,26 @@ struct FakePlatform {
     FakeAccessibilityTrust accessibilityTrust;
 
     Platform platform() {
-        return Platform{
-            preferences,  folderBookmarks, loginItems,       captureTool,       screenCaptureAccess,
-            keyMonitors,  screens,         panelWindowHints, environment,       temporaryDirectory,
-            clock,        scheduler,       fileManager,      dialogs,           workspace,
-            systemSounds, globalHotKeys,   notifications,    accessibilityTrust};
+        return Platform{preferences,
+                        folderBookmarks,
+                        loginItems,
+                        captureTool,
+                        screenCaptureAccess,
+                        keyMonitors,
+                        screens,
+                        panelWindowHints,
+                        environment,
+                        temporaryDirectory,
+                        clock,
+                        scheduler,
+                        fileManager,
+                        dialogs,
+                        workspace,
+                        systemSounds,
+                        globalHotKeys,
+                        notifications,
+                        accessibilityTrust,
+                        nullptr};
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{captureTool,

@@ -1,5 +1,12 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QtDebug>
+
+#include "platform/CaptureTool.h"
+#include "platform/GlobalHotKeys.h"
+#include "platform/Screens.h"
 #include "platform/linux/CanberraSystemSounds.h"
 #include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/FreedesktopNotifications.h"
@@ -20,16 +27,31 @@
 #include "platform/linux/X11PanelWindowHints.h"
 #include "platform/linux/X11ScreenCaptureAccess.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/session/UnavailableCaptureTool.h"
+#include "platform/linux/session/WlCopyClipboard.h"
+#include "platform/linux/session/WlrootsCaptureTool.h"
+
+namespace {
+
+bool programExists(const QString& program) {
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+}  // namespace
 
 LinuxPlatform::LinuxPlatform()
-    : preferences_(std::make_unique<QSettingsPreferences>()),
+    : session_(DesktopSession::detect(QProcessEnvironment::systemEnvironment())),
+      backends_(SessionBackends::choose(session_, QProcessEnvironment::systemEnvironment(),
+                                        programExists)),
+      preferences_(std::make_unique<QSettingsPreferences>()),
       folderBookmarks_(std::make_unique<PathFolderBookmarks>()),
       loginItems_(std::make_unique<XdgAutostartLoginItem>()),
       captureTool_(std::make_unique<ClipwrenCaptureTool>()),
       screenCaptureAccess_(std::make_unique<X11ScreenCaptureAccess>()),
       keyMonitors_(std::make_unique<X11KeyMonitors>()),
       screens_(std::make_unique<QtScreens>()),
-      panelWindowHints_(std::make_unique<X11PanelWindowHints>()),
+      panelWindowHints_(std::make_unique<X11PanelWindowHints>(backends_.windows ==
+                                                              SessionBackends::Windows::xwayland)),
       environment_(std::make_unique<SystemProcessEnvironment>()),
       temporaryDirectory_(std::make_unique<PrivateTemporaryDirectory>()),
       clock_(std::make_unique<SystemClock>()),
@@ -42,7 +64,23 @@ LinuxPlatform::LinuxPlatform()
       notifications_(std::make_unique<FreedesktopNotifications>()),
       accessibilityTrust_(std::make_unique<X11AccessibilityTrust>()),
       reopenChannel_(
-          std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_, *scheduler_)) {}
+          std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_, *scheduler_)) {
+    switch (backends_.capture) {
+        case SessionBackends::Capture::x11:
+            break;
+        case SessionBackends::Capture::wlroots:
+            sessionCaptureTool_ = std::make_unique<WlrootsCaptureTool>(
+                *captureTool_, WlrootsCaptureTool::WindowBoxes());
+            break;
+        case SessionBackends::Capture::unavailable:
+            sessionCaptureTool_ =
+                std::make_unique<UnavailableCaptureTool>(backends_.unavailableReason);
+            break;
+    }
+    if (backends_.clipboard == SessionBackends::Clipboard::wlCopy) {
+        wlCopyClipboard_ = std::make_unique<WlCopyClipboard>();
+    }
+}
 
 // Members go in reverse order: the reopen channel before the directory it lives in.
 LinuxPlatform::~LinuxPlatform() = default;
@@ -51,10 +89,10 @@ Platform LinuxPlatform::platform() {
     return Platform{*preferences_,
                     *folderBookmarks_,
                     *loginItems_,
-                    *captureTool_,
+                    sessionCaptureTool_ ? *sessionCaptureTool_ : *captureTool_,
                     *screenCaptureAccess_,
                     *keyMonitors_,
-                    *screens_,
+                    sessionScreens_ ? *sessionScreens_ : *screens_,
                     *panelWindowHints_,
                     *environment_,
                     *temporaryDirectory_,
@@ -64,16 +102,43 @@ Platform LinuxPlatform::platform() {
                     *dialogs_,
                     *workspace_,
                     *systemSounds_,
-                    *globalHotKeys_,
+                    sessionHotKeys_ ? *sessionHotKeys_ : *globalHotKeys_,
                     *notifications_,
-                    *accessibilityTrust_};
+                    *accessibilityTrust_,
+                    wlCopyClipboard_.get()};
 }
 
 ReopenChannel& LinuxPlatform::reopenChannel() {
     return *reopenChannel_;
 }
 
+QString LinuxPlatform::describeSession(const QProcessEnvironment& environment) {
+    QString ignored;
+    const DesktopSession session = DesktopSession::detect(environment, &ignored);
+    QString line = SessionBackends::choose(session, environment, programExists).describe(session);
+    if (!ignored.isEmpty()) {
+        line += QStringLiteral(" (%1=%2 is not a session Clipwren knows; use %3)")
+                    .arg(QLatin1String(DesktopSession::overrideVariable), ignored,
+                         DesktopSession::overrideWords());
+    }
+    return line;
+}
+
+QString LinuxPlatform::sessionDescription() const {
+    return backends_.describe(session_);
+}
+
 void LinuxPlatform::prepareQtEnvironment() {
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const DesktopSession session = DesktopSession::detect(environment);
+    // In a Wayland session our windows live on XWayland when it runs: there a
+    // panel is put where it belongs and leaves the focus alone, which a
+    // native Wayland window cannot ask of the compositor. A platform the user
+    // chose is kept.
+    if (session.isWayland() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") &&
+        !environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     // With more than one monitor Qt reports each monitor whole, panels and
     // docks included, because the window manager's work area spans them all.
     // Cut each monitor by that work area instead: a panel that reserves space

@@ -3,8 +3,14 @@
 #include <memory>
 
 #include "platform/Platform.h"
+#include "platform/linux/session/DesktopSession.h"
+#include "platform/linux/session/SessionBackends.h"
 
 class CanberraSystemSounds;
+class CaptureTool;
+class GlobalHotKeys;
+class Screens;
+class WlCopyClipboard;
 class FreedesktopNotifications;
 class FreedesktopWorkspace;
 class LocalFileManager;
@@ -26,13 +32,17 @@ class X11PanelWindowHints;
 class X11ScreenCaptureAccess;
 class XdgAutostartLoginItem;
 
-// The real platform facilities of a Linux (X11) desktop, one of each, created
+// The real platform facilities of a Linux desktop, one of each, created
 // together by the composition root and alive as long as the application.
-// Needs a QApplication.
+// In a Wayland session the facilities that X11 cannot give there (capture,
+// clipboard, shortcut) come from the session's own backends. Needs a
+// QApplication.
 class LinuxPlatform {
 public:
     // Settles how Qt reads the desktop; call before the application object exists.
     static void prepareQtEnvironment();
+    // The session and backends the environment gives; what --help names.
+    static QString describeSession(const QProcessEnvironment& environment);
 
     LinuxPlatform();
     ~LinuxPlatform();
@@ -45,8 +55,13 @@ public:
     // Removes capture files an earlier, crashed run left in the private directory.
     // Only for the running instance: another instance's captures may be in flight.
     void removeLeftoverCaptureFiles();
+    // One line for the log: the session and the backends chosen for it.
+    QString sessionDescription() const;
+    const DesktopSession& session() const { return session_; }
 
 private:
+    DesktopSession session_;
+    SessionBackends backends_;
     std::unique_ptr<QSettingsPreferences> preferences_;
     std::unique_ptr<PathFolderBookmarks> folderBookmarks_;
     std::unique_ptr<XdgAutostartLoginItem> loginItems_;
@@ -67,4 +82,10 @@ private:
     std::unique_ptr<FreedesktopNotifications> notifications_;
     std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;
     std::unique_ptr<LocalSocketReopenChannel> reopenChannel_;
+    // The session's own backends, where it has them; each stands in for the
+    // X11 facility above it in platform().
+    std::unique_ptr<CaptureTool> sessionCaptureTool_;
+    std::unique_ptr<WlCopyClipboard> wlCopyClipboard_;
+    std::unique_ptr<GlobalHotKeys> sessionHotKeys_;
+    std::unique_ptr<Screens> sessionScreens_;
 };

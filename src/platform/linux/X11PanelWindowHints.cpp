@@ -149,6 +149,9 @@ void X11PanelWindowHints::prepareFloatingPanel(QWidget& panel) {
     if (!display) {
         return;
     }
+    if (bypassWindowManager_ && !panel.windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        panel.setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+    }
     xcb_connection_t* connection = display->connection();
     // winId() creates the native window; the window manager reads these hints when
     // it is mapped, and drops _NET_WM_STATE again when it is withdrawn.

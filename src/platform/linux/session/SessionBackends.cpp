@@ -1,0 +1,101 @@
+#include "platform/linux/session/SessionBackends.h"
+
+namespace {
+
+QString unavailableCapture(const DesktopSession& session) {
+    switch (session.kind) {
+        case DesktopSession::Kind::kde:
+            return QStringLiteral(
+                "Clipwren cannot read the screen in a KDE Plasma Wayland session "
+                "yet; choose \"Plasma (X11)\" at login to take screenshots");
+        case DesktopSession::Kind::gnome:
+            return QStringLiteral(
+                "Clipwren cannot read the screen in a GNOME Wayland session "
+                "yet; choose \"GNOME on Xorg\" at login to take screenshots");
+        default:
+            break;
+    }
+    return QStringLiteral(
+        "Clipwren cannot read the screen on this Wayland desktop (it needs a "
+        "wlroots compositor such as sway); choose an X11 session at login to "
+        "take screenshots");
+}
+
+QString captureName(const SessionBackends& backends) {
+    switch (backends.capture) {
+        case SessionBackends::Capture::x11:
+            return QStringLiteral("X11");
+        case SessionBackends::Capture::wlroots:
+            return QStringLiteral("grim and slurp");
+        case SessionBackends::Capture::unavailable:
+            break;
+    }
+    return QStringLiteral("unavailable");
+}
+
+QString shortcutName(const SessionBackends& backends) {
+    switch (backends.shortcut) {
+        case SessionBackends::Shortcut::x11:
+            return QStringLiteral("X11 key grab");
+        case SessionBackends::Shortcut::swayBinding:
+            return QStringLiteral("sway binding");
+        case SessionBackends::Shortcut::none:
+            break;
+    }
+    return QStringLiteral("none (bind `clipwren` in the desktop's keyboard settings)");
+}
+
+QString windowsName(const SessionBackends& backends) {
+    switch (backends.windows) {
+        case SessionBackends::Windows::x11:
+            return QStringLiteral("X11");
+        case SessionBackends::Windows::xwayland:
+            return QStringLiteral("XWayland");
+        case SessionBackends::Windows::wayland:
+            break;
+    }
+    return QStringLiteral("Wayland");
+}
+
+}  // namespace
+
+SessionBackends SessionBackends::choose(const DesktopSession& session,
+                                        const QProcessEnvironment& environment,
+                                        const ProgramExists& programExists) {
+    SessionBackends backends;
+    if (!session.isWayland()) {
+        return backends;
+    }
+    // Qt's own choice of platform is respected; otherwise our windows go to
+    // XWayland, where a panel can sit where it should without taking the focus.
+    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    const bool xwayland = platform.isEmpty()
+                              ? !environment.value(QStringLiteral("DISPLAY")).isEmpty()
+                              : platform.startsWith(QStringLiteral("xcb"));
+    backends.windows = xwayland ? Windows::xwayland : Windows::wayland;
+
+    if (session.kind == DesktopSession::Kind::wlroots) {
+        backends.capture = Capture::wlroots;
+    } else {
+        backends.capture = Capture::unavailable;
+        backends.unavailableReason = unavailableCapture(session);
+    }
+    // Mutter has no data-control protocol (wl-copy would flash a window to get
+    // the focus), but passes on what an XWayland client holds.
+    const bool dataControl = session.kind != DesktopSession::Kind::gnome;
+    backends.clipboard =
+        dataControl && programExists(QStringLiteral("wl-copy")) ? Clipboard::wlCopy : Clipboard::qt;
+    backends.shortcut = session.kind == DesktopSession::Kind::wlroots &&
+                                session.compositor == QStringLiteral("sway") &&
+                                !environment.value(QStringLiteral("SWAYSOCK")).isEmpty()
+                            ? Shortcut::swayBinding
+                            : Shortcut::none;
+    return backends;
+}
+
+QString SessionBackends::describe(const DesktopSession& session) const {
+    return QStringLiteral("session %1: capture %2, clipboard %3, shortcut %4, windows %5")
+        .arg(session.name(), captureName(*this),
+             clipboard == Clipboard::wlCopy ? QStringLiteral("wl-copy") : QStringLiteral("Qt"),
+             shortcutName(*this), windowsName(*this));
+}
