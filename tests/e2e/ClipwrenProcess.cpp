@@ -14,7 +14,12 @@ using namespace std::chrono_literals;
 
 ClipwrenProcess::ClipwrenProcess(const VirtualDesktop& desktop, const TestHome& home,
                                  QString binary)
-    : desktop_(desktop),
+    : ClipwrenProcess(ClipwrenHost{[&desktop] { return desktop.environment(); },
+                                   [&desktop](QProcess& process) { desktop.adopt(process); }},
+                      home, std::move(binary)) {}
+
+ClipwrenProcess::ClipwrenProcess(ClipwrenHost host, const TestHome& home, QString binary)
+    : host_(std::move(host)),
       home_(home),
       binary_(std::move(binary)),
       logPath_(home.logDirectory() + QStringLiteral("/clipwren.log")) {}
@@ -30,7 +35,7 @@ bool ClipwrenProcess::start(QString* error) {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.setStandardOutputFile(logPath_, QIODevice::Append);
-    desktop_.adopt(process_);
+    host_.adopt(process_);
     if (childSetup_) {
         process_.setChildProcessModifier(
             [adopted = process_.childProcessModifier(), setup = childSetup_] {
@@ -61,7 +66,7 @@ std::optional<int> ClipwrenProcess::launchAgain(const QStringList& arguments) {
     second.setProcessEnvironment(environment());
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.setStandardInputFile(QProcess::nullDevice());
-    desktop_.adopt(second);
+    host_.adopt(second);
     second.start(binary_, arguments);
     if (!second.waitForFinished(15000) || second.exitStatus() != QProcess::NormalExit) {
         second.kill();
@@ -117,7 +122,7 @@ QString ClipwrenProcess::describeState() {
 }
 
 QProcessEnvironment ClipwrenProcess::environment() const {
-    QProcessEnvironment environment = desktop_.environment();
+    QProcessEnvironment environment = host_.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     return environment;
 }

@@ -10,6 +10,13 @@
 class TestHome;
 class VirtualDesktop;
 
+// Where a ClipwrenProcess runs: the environment of its desktop, and how a
+// process joins the desktop's clients (its process group).
+struct ClipwrenHost {
+    std::function<QProcessEnvironment()> environment;
+    std::function<void(QProcess&)> adopt;
+};
+
 // A real clipwren binary running on a virtual desktop with a test home:
 // started on the xcb platform with the desktop's display and session bus, its
 // output kept in a log, and ended (SIGTERM, then SIGKILL) when the test is done.
@@ -17,6 +24,7 @@ class ClipwrenProcess {
 public:
     // binary: the program to run, first and for every later launch.
     ClipwrenProcess(const VirtualDesktop& desktop, const TestHome& home, QString binary);
+    ClipwrenProcess(ClipwrenHost host, const TestHome& home, QString binary);
     ~ClipwrenProcess();
     ClipwrenProcess(const ClipwrenProcess&) = delete;
     ClipwrenProcess& operator=(const ClipwrenProcess&) = delete;
@@ -46,7 +54,7 @@ private:
     // True once a Unix socket exists in the runtime directory (the reopen channel).
     bool isListening() const;
 
-    const VirtualDesktop& desktop_;
+    ClipwrenHost host_;
     const TestHome& home_;
     QString binary_;
     QProcess process_;

@@ -1,0 +1,73 @@
+// The toolbar and the preview card on sway: X windows on XWayland that bypass
+// the window manager, so they sit where the app puts them instead of being
+// tiled; the toolbar opens with Super+Shift+S, which sway passes on.
+#include "ClipwrenWaylandTest.h"
+#include "Polling.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString toolbarTitle = QStringLiteral("^Clipwren Capture$");
+const QString previewTitle = QStringLiteral("^Clipwren Preview$");
+
+// The toolbar: 440 x 70, centred, 18 below the top of the screen. The card:
+// 320 x 280, 24 from the right and bottom edges.
+const QRect toolbarFrame{(1600 - 440) / 2, 18, 440, 70};
+const QRect previewFrame{1600 - 24 - 320, 900 - 24 - 280, 320, 280};
+
+using WaylandPanelsEndToEndTest = ClipwrenWaylandTest;
+
+TEST_F(WaylandPanelsEndToEndTest, SuperShiftSOpensTheToolbar) {
+    ASSERT_TRUE(visibleWindows(toolbarTitle).isEmpty());
+
+    // The app may still be telling sway about the shortcut when it says which
+    // session it found, so press again when no toolbar came for a long while,
+    // as a user would.
+    QList<WindowId> toolbars;
+    const bool opened = e2e::waitUntil(
+        [&] {
+            const auto typed = desktop().run(
+                QStringLiteral("wtype"),
+                {QStringLiteral("-M"), QStringLiteral("logo"), QStringLiteral("-M"),
+                 QStringLiteral("shift"), QStringLiteral("s"), QStringLiteral("-m"),
+                 QStringLiteral("shift"), QStringLiteral("-m"), QStringLiteral("logo")});
+            EXPECT_EQ(typed.exitCode, 0) << "wtype could not type on the desktop";
+            if (typed.exitCode != 0) {
+                return true;
+            }
+            return e2e::waitUntil(
+                [&] {
+                    toolbars = visibleWindows(toolbarTitle);
+                    return !toolbars.isEmpty();
+                },
+                10s);
+        },
+        30s);
+    ASSERT_TRUE(opened && toolbars.size() == 1) << "no window titled \"Clipwren Capture\" appeared";
+    EXPECT_TRUE(isOverrideRedirect(toolbars.first())) << "the toolbar is left to sway to place";
+    EXPECT_EQ(windowGeometry(toolbars.first()), toolbarFrame);
+}
+
+TEST_F(WaylandPanelsEndToEndTest, PreviewCardFollowsACaptureAndLeavesByItself) {
+    ASSERT_EQ(app_.launchAgain({QStringLiteral("--capture"), QStringLiteral("screen")}), 0);
+
+    QList<WindowId> cards;
+    ASSERT_TRUE(e2e::waitUntil(
+        [&] {
+            cards = visibleWindows(previewTitle);
+            return !cards.isEmpty();
+        },
+        30s))
+        << "no window titled \"Clipwren Preview\" appeared";
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_TRUE(isOverrideRedirect(cards.first())) << "the card is left to sway to place";
+    EXPECT_EQ(windowGeometry(cards.first()), previewFrame);
+
+    // It stays about 4 seconds; a loaded machine gets all the time it needs.
+    EXPECT_TRUE(e2e::waitUntil([&] { return visibleWindows(previewTitle).isEmpty(); }, 30s))
+        << "the card did not leave by itself";
+    EXPECT_TRUE(app_.isRunning()) << app_.describeState().toStdString();
+}
+
+}  // namespace
