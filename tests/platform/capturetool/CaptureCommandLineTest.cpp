@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CaptureRectPrinting.h"
 #include "platform/linux/capturetool/CaptureCommandLine.h"
 
 namespace {
@@ -16,6 +17,8 @@ struct CommandLineCase {
     std::string outputPath;
     // A word the usage error must contain.
     std::string errorMentions;
+    CaptureToolBackend backend = CaptureToolBackend::X11;
+    std::vector<CaptureRect> windowBoxes;
 };
 
 class CaptureCommandLineTest : public testing::TestWithParam<CommandLineCase> {};
@@ -29,6 +32,8 @@ TEST_P(CaptureCommandLineTest, ReadsTheRequest) {
     if (expected.action == Action::Capture) {
         EXPECT_EQ(request.mode, expected.mode);
         EXPECT_EQ(request.outputPath, expected.outputPath);
+        EXPECT_EQ(request.backend, expected.backend);
+        EXPECT_EQ(request.windowBoxes, expected.windowBoxes);
     }
     if (expected.action == Action::UsageError) {
         EXPECT_NE(request.error.find(expected.errorMentions), std::string::npos) << request.error;
@@ -37,14 +42,36 @@ TEST_P(CaptureCommandLineTest, ReadsTheRequest) {
 
 CommandLineCase capture(std::vector<std::string> arguments, CaptureToolMode mode,
                         std::string outputPath) {
-    return {std::move(arguments), Action::Capture, mode, std::move(outputPath), {}};
+    return {std::move(arguments),
+            Action::Capture,
+            mode,
+            std::move(outputPath),
+            {},
+            CaptureToolBackend::X11,
+            {}};
+}
+CommandLineCase onWlroots(std::vector<std::string> arguments, CaptureToolMode mode,
+                          std::string outputPath, std::vector<CaptureRect> windowBoxes = {}) {
+    return {std::move(arguments),        Action::Capture,       mode, std::move(outputPath), {},
+            CaptureToolBackend::Wlroots, std::move(windowBoxes)};
 }
 CommandLineCase help(std::vector<std::string> arguments) {
-    return {std::move(arguments), Action::Help, CaptureToolMode::Screen, {}, {}};
+    return {std::move(arguments),
+            Action::Help,
+            CaptureToolMode::Screen,
+            {},
+            {},
+            CaptureToolBackend::X11,
+            {}};
 }
 CommandLineCase usageError(std::vector<std::string> arguments, std::string mentions) {
-    return {
-        std::move(arguments), Action::UsageError, CaptureToolMode::Screen, {}, std::move(mentions)};
+    return {std::move(arguments),
+            Action::UsageError,
+            CaptureToolMode::Screen,
+            {},
+            std::move(mentions),
+            CaptureToolBackend::X11,
+            {}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,11 +91,62 @@ INSTANTIATE_TEST_SUITE_P(
         usageError({"--mode", "area", "-q", "a.png"}, "-q"),
         usageError({"--", "--help"}, "--mode")));
 
+INSTANTIATE_TEST_SUITE_P(
+    Backends, CaptureCommandLineTest,
+    testing::Values(
+        capture({"--backend", "x11", "--mode", "area", "out.png"}, CaptureToolMode::Area,
+                "out.png"),
+        onWlroots({"--backend", "wlroots", "--mode", "screen", "out.png"}, CaptureToolMode::Screen,
+                  "out.png"),
+        onWlroots({"out.png", "--mode=area", "--backend=wlroots"}, CaptureToolMode::Area,
+                  "out.png"),
+        onWlroots({"--backend", "wlroots", "--mode", "window", "--window-box", "10,20,300,200",
+                   "--window-box=-1600,-5,1600,900", "out.png"},
+                  CaptureToolMode::Window, "out.png", {{10, 20, 300, 200}, {-1600, -5, 1600, 900}}),
+        onWlroots({"--window-box", "0,0,1,1", "out.png", "--mode", "window", "--backend",
+                   "wlroots"},
+                  CaptureToolMode::Window, "out.png", {{0, 0, 1, 1}}),
+        // No boxes is not a usage error: the tool says there is nothing to pick.
+        onWlroots({"--backend", "wlroots", "--mode", "window", "out.png"}, CaptureToolMode::Window,
+                  "out.png"),
+        usageError({"--backend", "wayland", "--mode", "area", "a.png"}, "wayland"),
+        usageError({"--mode", "area", "a.png", "--backend"}, "--backend needs a value"),
+        usageError({"--backend", "x11", "--backend", "wlroots", "--mode", "area", "a.png"},
+                   "more than once"),
+        usageError({"--backend", "wlroots", "--mode", "window", "a.png", "--window-box"},
+                   "--window-box needs a value"),
+        usageError({"--backend", "wlroots", "--mode", "screen", "--window-box", "0,0,1,1", "a.png"},
+                   "only for --backend wlroots --mode window"),
+        usageError({"--mode", "window", "--window-box", "0,0,1,1", "a.png"},
+                   "only for --backend wlroots --mode window")));
+
+// Each of these is refused as a --window-box value with a message that quotes it.
+class CaptureCommandLineWindowBoxTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(CaptureCommandLineWindowBoxTest, RefusesABadBox) {
+    const std::string box = GetParam();
+
+    const CaptureToolRequest request = CaptureCommandLine::parse(
+        {"--backend", "wlroots", "--mode", "window", "--window-box", box, "out.png"});
+
+    ASSERT_EQ(request.action, Action::UsageError);
+    EXPECT_NE(request.error.find("bad --window-box '" + box + "'"), std::string::npos)
+        << request.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CaptureCommandLineWindowBoxTest,
+                         testing::Values("", "1,2,3", "1,2,3,4,5", "1,2,3,", ",2,3,4", "1,2,0,4",
+                                         "1,2,3,0", "1,2,-3,4", "1, 2,3,4", "1,2,3,4 ", "+1,2,3,4",
+                                         "0x10,2,3,4", "1.5,2,3,4", "a,b,c,d", "1;2;3;4", "1,2 3x4",
+                                         "99999999999,0,1,1", "2147483647,0,1,1",
+                                         "0,2147483000,1,1000"));
+
 TEST(CaptureCommandLineUsageTest, NamesEveryModeAndExitStatus) {
     const std::string usage = CaptureCommandLine::usage();
 
     for (const char* word :
-         {"--mode area|window|screen OUTPUT.png", "--help", "cancelled", "already exists"}) {
+         {"--mode area|window|screen OUTPUT.png", "--help", "cancelled", "already exists",
+          "--backend wlroots", "--backend x11", "--window-box X,Y,W,H", "slurp", "grim"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }

@@ -1,6 +1,10 @@
 #include "CaptureCommandLine.h"
 
+#include <algorithm>
+#include <charconv>
+#include <limits>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -13,6 +17,67 @@ std::optional<CaptureToolMode> modeNamed(const std::string& name) {
     }
     if (name == "screen") {
         return CaptureToolMode::Screen;
+    }
+    return std::nullopt;
+}
+
+std::optional<CaptureToolBackend> backendNamed(const std::string& name) {
+    if (name == "x11") {
+        return CaptureToolBackend::X11;
+    }
+    if (name == "wlroots") {
+        return CaptureToolBackend::Wlroots;
+    }
+    return std::nullopt;
+}
+
+// A whole decimal number, the entire text, optionally negative.
+std::optional<int> integerNamed(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// X,Y,W,H: the corner may be negative (an output left of or above the
+// primary one), the size must not be empty, and the far edges must still be
+// numbers.
+std::optional<CaptureRect> windowBoxNamed(std::string_view text) {
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find(',') : text.size();
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::optional<int> value = integerNamed(text.substr(0, end));
+        if (!value) {
+            return std::nullopt;
+        }
+        values[i] = *value;
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    const CaptureRect box{values[0], values[1], values[2], values[3]};
+    constexpr int largest = std::numeric_limits<int>::max();
+    if (box.width <= 0 || box.height <= 0 || box.x > largest - box.width ||
+        box.y > largest - box.height) {
+        return std::nullopt;
+    }
+    return box;
+}
+
+// What an option's value may be, for the message when it has none.
+std::optional<std::string> valuesOf(const std::string& option) {
+    if (option == "--mode") {
+        return "area, window or screen";
+    }
+    if (option == "--backend") {
+        return "x11 or wlroots";
+    }
+    if (option == "--window-box") {
+        return "X,Y,W,H";
     }
     return std::nullopt;
 }
@@ -40,6 +105,8 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
     }
 
     std::optional<CaptureToolMode> mode;
+    std::optional<CaptureToolBackend> backend;
+    std::vector<CaptureRect> windowBoxes;
     std::vector<std::string> paths;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -52,23 +119,45 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
             optionsEnded = true;
             continue;
         }
-        std::string modeName;
-        if (argument == "--mode") {
-            if (i + 1 >= arguments.size()) {
-                return usageError("--mode needs a value: area, window or screen");
-            }
-            modeName = arguments[++i];
-        } else if (argument.rfind("--mode=", 0) == 0) {
-            modeName = argument.substr(7);
-        } else {
+        // Every option takes a value, as "--name value" or "--name=value".
+        const std::size_t equals = argument.find('=');
+        const std::string option = argument.substr(0, equals);
+        const std::optional<std::string> values = valuesOf(option);
+        if (!values) {
             return usageError("unknown option " + argument);
         }
-        if (mode) {
-            return usageError("--mode given more than once");
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            return usageError(option + " needs a value: " + *values);
         }
-        mode = modeNamed(modeName);
-        if (!mode) {
-            return usageError("unknown mode '" + modeName + "' (use area, window or screen)");
+
+        if (option == "--mode") {
+            if (mode) {
+                return usageError("--mode given more than once");
+            }
+            mode = modeNamed(value);
+            if (!mode) {
+                return usageError("unknown mode '" + value + "' (use area, window or screen)");
+            }
+        } else if (option == "--backend") {
+            if (backend) {
+                return usageError("--backend given more than once");
+            }
+            backend = backendNamed(value);
+            if (!backend) {
+                return usageError("unknown backend '" + value + "' (use x11 or wlroots)");
+            }
+        } else {
+            const std::optional<CaptureRect> box = windowBoxNamed(value);
+            if (!box) {
+                return usageError("bad --window-box '" + value +
+                                  "' (use X,Y,W,H: whole numbers, W and H above 0)");
+            }
+            windowBoxes.push_back(*box);
         }
     }
 
@@ -84,25 +173,45 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
     if (paths.front().empty()) {
         return usageError("the output file name is empty");
     }
+    const CaptureToolBackend chosenBackend = backend.value_or(CaptureToolBackend::X11);
+    // Boxes anywhere else would be silently ignored; a caller that sends them
+    // there has mixed something up.
+    if (!windowBoxes.empty() &&
+        (chosenBackend != CaptureToolBackend::Wlroots || *mode != CaptureToolMode::Window)) {
+        return usageError("--window-box is only for --backend wlroots --mode window");
+    }
 
     CaptureToolRequest request;
     request.action = CaptureToolRequest::Action::Capture;
+    request.backend = chosenBackend;
     request.mode = *mode;
+    request.windowBoxes = std::move(windowBoxes);
     request.outputPath = paths.front();
     return request;
 }
 
 std::string CaptureCommandLine::usage() {
     return "Usage: clipwren-capture --mode area|window|screen OUTPUT.png\n"
+           "       clipwren-capture --backend wlroots --mode area|window|screen\n"
+           "                        [--window-box X,Y,W,H ...] OUTPUT.png\n"
            "       clipwren-capture --help\n"
            "\n"
-           "Captures part of the X11 screen to a new PNG file.\n"
+           "Captures part of the screen to a new PNG file.\n"
            "\n"
-           "  --mode area     drag a rectangle with the mouse\n"
-           "  --mode window   click a window (captured with its frame)\n"
-           "  --mode screen   the whole screen, every monitor\n"
+           "  --backend x11      an X11 desktop: select with slop, read the X server\n"
+           "                     (the default)\n"
+           "  --backend wlroots  a wlroots compositor (sway, Hyprland): select with\n"
+           "                     slurp, capture with grim, in physical pixels\n"
+           "  --mode area        drag a rectangle with the mouse\n"
+           "  --mode window      click a window (on X11 captured with its frame)\n"
+           "  --mode screen      the whole screen, every monitor\n"
+           "  --window-box X,Y,W,H\n"
+           "                     with --backend wlroots --mode window: a window to\n"
+           "                     offer, in the compositor's layout coordinates;\n"
+           "                     give one for each window\n"
            "\n"
-           "Any key or a right click cancels a selection. OUTPUT must not exist yet.\n"
+           "Escape or a right click cancels a selection (with slop, any key).\n"
+           "OUTPUT must not exist yet.\n"
            "\n"
            "Exit status: 0 the PNG was written; 1 the selection was cancelled;\n"
            "2 usage error or OUTPUT already exists; 3 any other failure.\n";

@@ -3,7 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "CaptureRect.h"
+
 enum class CaptureToolMode { Area, Window, Screen };
+
+// Where the pixels come from: the X server (slop selects, the root window is
+// read), or a wlroots compositor such as sway or Hyprland (slurp selects, grim
+// reads the outputs).
+enum class CaptureToolBackend { X11, Wlroots };
 
 // What one run of the capture tool was asked to do, read from its arguments.
 // The app builds this command line itself; people and scripts may too, so a
@@ -12,7 +19,11 @@ struct CaptureToolRequest {
     enum class Action { Capture, Help, UsageError };
 
     Action action = Action::UsageError;
+    CaptureToolBackend backend = CaptureToolBackend::X11;
     CaptureToolMode mode = CaptureToolMode::Screen;
+    // The windows a wlroots window capture offers, in the compositor's logical
+    // layout coordinates, in the order given; none elsewhere.
+    std::vector<CaptureRect> windowBoxes;
     std::string outputPath;
     // Set for UsageError only.
     std::string error;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-// A rectangle of root-window pixels, the one unit the selection and the grab
-// agree on. Clipping to the root keeps a grab inside what the server can read.
+// A rectangle on the screen, the one unit the selection and the grab agree on:
+// root-window pixels on X11, the compositor's logical layout coordinates on
+// wlroots. Clipping to the root keeps an X11 grab inside what the server can read.
 struct CaptureRect {
     int x = 0;
     int y = 0;
@@ -11,6 +12,7 @@ struct CaptureRect {
     int height = 0;
 
     bool isEmpty() const { return width <= 0 || height <= 0; }
+    bool operator==(const CaptureRect&) const = default;
 
     // Empty when the two do not overlap.
     CaptureRect intersected(const CaptureRect& other) const {

@@ -11,8 +11,10 @@
 #include "CaptureCommandLine.h"
 #include "CaptureFailure.h"
 #include "ExclusiveOutputFile.h"
+#include "GrimGrabber.h"
 #include "PngEncoder.h"
 #include "SlopSelector.h"
+#include "SlurpSelector.h"
 #include "XcbScreenGrabber.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,7 +41,21 @@ int complain(int status, const std::string& message) {
     return status;
 }
 
-int capture(const CaptureToolRequest& request) {
+int save(const RgbImage& image, const std::string& outputPath) {
+    const std::vector<std::uint8_t> png = PngEncoder().encode(image);
+    const ExclusiveOutputFile::Result result = ExclusiveOutputFile::write(outputPath, png);
+    switch (result.outcome) {
+        case ExclusiveOutputFile::Outcome::Written:
+            return captured;
+        case ExclusiveOutputFile::Outcome::AlreadyExists:
+            return complain(refused, result.message);
+        case ExclusiveOutputFile::Outcome::Failed:
+            break;
+    }
+    return complain(failed, result.message);
+}
+
+int captureOnX11(const CaptureToolRequest& request) {
     XcbScreenGrabber grabber;
     const CaptureRect root = grabber.rootRect();
     CaptureRect area = root;
@@ -54,18 +70,30 @@ int capture(const CaptureToolRequest& request) {
             return cancelled;
         }
     }
+    return save(grabber.grab(area), request.outputPath);
+}
 
-    const std::vector<std::uint8_t> png = PngEncoder().encode(grabber.grab(area));
-    const ExclusiveOutputFile::Result result = ExclusiveOutputFile::write(request.outputPath, png);
-    switch (result.outcome) {
-        case ExclusiveOutputFile::Outcome::Written:
-            return captured;
-        case ExclusiveOutputFile::Outcome::AlreadyExists:
-            return complain(refused, result.message);
-        case ExclusiveOutputFile::Outcome::Failed:
+// The area is not clipped here: grim takes what of it lies on the outputs,
+// and fails on an area that lies on none.
+int captureOnWlroots(const CaptureToolRequest& request) {
+    std::optional<CaptureRect> area;
+    if (request.mode != CaptureToolMode::Screen) {
+        area = SlurpSelector::select(request.mode, request.windowBoxes);
+        if (!area) {
+            return cancelled;
+        }
+    }
+    return save(GrimGrabber::grab(area), request.outputPath);
+}
+
+int capture(const CaptureToolRequest& request) {
+    switch (request.backend) {
+        case CaptureToolBackend::Wlroots:
+            return captureOnWlroots(request);
+        case CaptureToolBackend::X11:
             break;
     }
-    return complain(failed, result.message);
+    return captureOnX11(request);
 }
 
 }  // namespace
