@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <optional>
 
+#include "platform/ExternalClipboard.h"
 #include "services/ClipboardService.h"
 
 namespace {
@@ -151,3 +152,88 @@ TEST_F(ClipboardServiceTest, TypesNotOfferedGiveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clipboard helper that records what it was given and says whether it still
+// serves it; `taken` stands for a copy made by another program.
+class RecordingExternalClipboard final : public ExternalClipboard {
+public:
+    bool offer(const QByteArray& png, quint64 key) override {
+        ++offers;
+        if (refuse) {
+            return false;
+        }
+        offered = png;
+        key_ = key;
+        return true;
+    }
+    void clear() override {
+        ++clears;
+        key_.reset();
+    }
+    bool holds(quint64 key) const override { return key_ == key; }
+    void takenByAnotherProgram() { key_.reset(); }
+
+    bool refuse = false;
+    int offers = 0;
+    int clears = 0;
+    QByteArray offered;
+
+private:
+    std::optional<quint64> key_;
+};
+
+}  // namespace
+
+TEST(ClipboardServiceWithHelperTest, TheHelperGetsTheToolsPngAndQtsClipboardIsLeftAlone) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's text"));
+    RecordingExternalClipboard helper;
+    ClipboardService service(&helper);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(patternImage());
+    const CapturedImagePointer image = CapturedImage::fromEncoded(png);
+
+    service.copyToClipboard(image);
+
+    EXPECT_EQ(helper.offered, png);
+    EXPECT_TRUE(service.holds(image));
+    // A copy of the capture with its thumbnail is still the same picture.
+    EXPECT_TRUE(service.holds(image->withThumbnail(QImage(4, 4, QImage::Format_RGB32))));
+    EXPECT_FALSE(service.holds(CapturedImage::fromEncoded(png)));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's text"));
+
+    service.withdraw(image);
+    EXPECT_FALSE(service.holds(image));
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST(ClipboardServiceWithHelperTest, WithdrawLeavesWhatAnotherProgramCopiedSince) {
+    RecordingExternalClipboard helper;
+    ClipboardService service(&helper);
+    const CapturedImagePointer image = CapturedImage::fromImage(patternImage());
+    service.copyToClipboard(image);
+    const int clearsAfterCopy = helper.clears;
+
+    helper.takenByAnotherProgram();
+    service.withdraw(image);
+
+    EXPECT_EQ(helper.clears, clearsAfterCopy);
+    EXPECT_FALSE(service.holds(image));
+}
+
+TEST(ClipboardServiceWithHelperTest, AHelperThatCannotOfferLeavesNothingOfOursClaimed) {
+    RecordingExternalClipboard helper;
+    ClipboardService service(&helper);
+    const CapturedImagePointer first = CapturedImage::fromImage(patternImage());
+    service.copyToClipboard(first);
+    helper.refuse = true;
+    const CapturedImagePointer second = CapturedImage::fromImage(patternImage());
+
+    service.copyToClipboard(second);
+
+    EXPECT_FALSE(service.holds(first));
+    EXPECT_FALSE(service.holds(second));
+}

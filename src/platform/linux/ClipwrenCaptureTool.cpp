@@ -16,6 +16,7 @@ namespace {
 
 // Generous: a killed process is reaped in milliseconds.
 constexpr int reapTimeoutMs = 5000;
+constexpr int terminateTimeoutMs = 1000;
 // The status of a tool that ended before it ran because the app was gone.
 constexpr int orphanedExitCode = 127;
 // The longest complaint kept from the tool, in bytes.
@@ -178,8 +179,13 @@ void ClipwrenCaptureTool::terminateAll() {
     for (Run& run : running) {
         run.process->disconnect(this);
         if (run.process->state() != QProcess::NotRunning) {
-            run.process->kill();
-            run.process->waitForFinished(reapTimeoutMs);
+            // Asked first, so that the tool can end the selection program it
+            // runs (on Wayland, slurp's overlay would otherwise stay up).
+            run.process->terminate();
+            if (!run.process->waitForFinished(terminateTimeoutMs)) {
+                run.process->kill();
+                run.process->waitForFinished(reapTimeoutMs);
+            }
         }
         delete run.process;
     }

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+#include <QSet>
+
+#include "platform/linux/session/DesktopSession.h"
+#include "platform/linux/session/SessionBackends.h"
+
+namespace {
+
+using Kind = DesktopSession::Kind;
+
+QProcessEnvironment environmentOf(const QList<std::pair<QString, QString>>& variables) {
+    QProcessEnvironment environment;
+    for (const auto& [name, value] : variables) {
+        environment.insert(name, value);
+    }
+    return environment;
+}
+
+struct DetectionCase {
+    const char* what;
+    QList<std::pair<QString, QString>> variables;
+    DesktopSession expected;
+};
+
+TEST(DesktopSessionTest, TheEnvironmentNamesTheSession) {
+    const QString display = QStringLiteral("DISPLAY");
+    const QString wayland = QStringLiteral("WAYLAND_DISPLAY");
+    const QString desktop = QStringLiteral("XDG_CURRENT_DESKTOP");
+    const QString type = QStringLiteral("XDG_SESSION_TYPE");
+    const QString override = QStringLiteral("CLIPWREN_SESSION");
+    const DetectionCase cases[] = {
+        {"nothing at all", {}, {Kind::x11, {}}},
+        {"an X11 desktop", {{display, ":0"}, {desktop, "XFCE"}}, {Kind::x11, {}}},
+        {"X11 session of a desktop that also has Wayland",
+         {{display, ":0"}, {desktop, "KDE"}, {type, "x11"}},
+         {Kind::x11, {}}},
+        {"sway by its socket",
+         {{wayland, "wayland-1"}, {"SWAYSOCK", "/run/s.sock"}},
+         {Kind::wlroots, "sway"}},
+        {"sway's socket wins over a stale desktop name",
+         {{wayland, "wayland-1"}, {"SWAYSOCK", "/run/s.sock"}, {desktop, "GNOME"}},
+         {Kind::wlroots, "sway"}},
+        {"Hyprland",
+         {{wayland, "wayland-1"}, {"HYPRLAND_INSTANCE_SIGNATURE", "abc"}},
+         {Kind::wlroots, "Hyprland"}},
+        {"sway by name only", {{wayland, "wayland-1"}, {desktop, "sway"}}, {Kind::wlroots, "sway"}},
+        {"KDE", {{wayland, "wayland-0"}, {desktop, "KDE"}}, {Kind::kde, "KWin"}},
+        {"Ubuntu's GNOME",
+         {{wayland, "wayland-0"}, {desktop, "ubuntu:GNOME"}},
+         {Kind::gnome, "Mutter"}},
+        {"Wayland without a socket name",
+         {{type, "wayland"}, {desktop, "GNOME"}},
+         {Kind::gnome, "Mutter"}},
+        {"an unknown compositor",
+         {{wayland, "wayland-0"}, {desktop, "Weston"}},
+         {Kind::otherWayland, {}}},
+        {"the override wins",
+         {{wayland, "wayland-0"}, {desktop, "KDE"}, {override, "x11"}},
+         {Kind::x11, {}}},
+        {"the override in any case",
+         {{display, ":0"}, {override, " Sway "}},
+         {Kind::wlroots, "sway"}},
+        {"an unknown override is ignored",
+         {{wayland, "wayland-0"}, {desktop, "KDE"}, {override, "windows"}},
+         {Kind::kde, "KWin"}},
+    };
+    for (const DetectionCase& testCase : cases) {
+        EXPECT_EQ(DesktopSession::detect(environmentOf(testCase.variables)), testCase.expected)
+            << testCase.what;
+    }
+}
+
+TEST(DesktopSessionTest, AnUnknownOverrideIsReported) {
+    QString ignored;
+    DesktopSession::detect(environmentOf({{"CLIPWREN_SESSION", "mir"}}), &ignored);
+    EXPECT_EQ(ignored, QStringLiteral("mir"));
+}
+
+struct BackendsCase {
+    const char* what;
+    DesktopSession session;
+    QList<std::pair<QString, QString>> variables;
+    QSet<QString> installed;
+    SessionBackends::Capture capture;
+    SessionBackends::Clipboard clipboard;
+    SessionBackends::Shortcut shortcut;
+    SessionBackends::Windows windows;
+};
+
+TEST(SessionBackendsTest, EachSessionGetsTheBackendsThatWorkThere) {
+    using Capture = SessionBackends::Capture;
+    using Clipboard = SessionBackends::Clipboard;
+    using Shortcut = SessionBackends::Shortcut;
+    using Windows = SessionBackends::Windows;
+    const QString wlCopy = QStringLiteral("wl-copy");
+    const std::pair<QString, QString> xwayland{"DISPLAY", ":1"};
+    const std::pair<QString, QString> swaySocket{"SWAYSOCK", "/run/s.sock"};
+    const BackendsCase cases[] = {
+        {"X11 keeps everything on the X server",
+         {Kind::x11, {}},
+         {{"DISPLAY", ":0"}},
+         {wlCopy},
+         Capture::x11,
+         Clipboard::qt,
+         Shortcut::x11,
+         Windows::x11},
+        {"sway",
+         {Kind::wlroots, "sway"},
+         {xwayland, swaySocket},
+         {wlCopy},
+         Capture::wlroots,
+         Clipboard::wlCopy,
+         Shortcut::swayBinding,
+         Windows::xwayland},
+        {"sway without wl-clipboard",
+         {Kind::wlroots, "sway"},
+         {xwayland, swaySocket},
+         {},
+         Capture::wlroots,
+         Clipboard::qt,
+         Shortcut::swayBinding,
+         Windows::xwayland},
+        {"sway named by an override but not running",
+         {Kind::wlroots, "sway"},
+         {xwayland},
+         {wlCopy},
+         Capture::wlroots,
+         Clipboard::wlCopy,
+         Shortcut::none,
+         Windows::xwayland},
+        {"Hyprland has no binding of ours",
+         {Kind::wlroots, "Hyprland"},
+         {xwayland},
+         {wlCopy},
+         Capture::wlroots,
+         Clipboard::wlCopy,
+         Shortcut::none,
+         Windows::xwayland},
+        {"without XWayland the windows are native",
+         {Kind::wlroots, "sway"},
+         {swaySocket},
+         {wlCopy},
+         Capture::wlroots,
+         Clipboard::wlCopy,
+         Shortcut::swayBinding,
+         Windows::wayland},
+        {"a platform the user chose is kept",
+         {Kind::wlroots, "sway"},
+         {xwayland, swaySocket, {"QT_QPA_PLATFORM", "wayland"}},
+         {wlCopy},
+         Capture::wlroots,
+         Clipboard::wlCopy,
+         Shortcut::swayBinding,
+         Windows::wayland},
+        {"KDE cannot capture yet but has data-control",
+         {Kind::kde, "KWin"},
+         {xwayland},
+         {wlCopy},
+         Capture::unavailable,
+         Clipboard::wlCopy,
+         Shortcut::none,
+         Windows::xwayland},
+        {"GNOME keeps Qt's clipboard on XWayland",
+         {Kind::gnome, "Mutter"},
+         {xwayland},
+         {wlCopy},
+         Capture::unavailable,
+         Clipboard::qt,
+         Shortcut::none,
+         Windows::xwayland},
+    };
+    for (const BackendsCase& testCase : cases) {
+        const SessionBackends backends = SessionBackends::choose(
+            testCase.session, environmentOf(testCase.variables),
+            [&](const QString& program) { return testCase.installed.contains(program); });
+        EXPECT_EQ(backends.capture, testCase.capture) << testCase.what;
+        EXPECT_EQ(backends.clipboard, testCase.clipboard) << testCase.what;
+        EXPECT_EQ(backends.shortcut, testCase.shortcut) << testCase.what;
+        EXPECT_EQ(backends.windows, testCase.windows) << testCase.what;
+        EXPECT_EQ(backends.unavailableReason.isEmpty(), testCase.capture != Capture::unavailable)
+            << testCase.what;
+    }
+}
+
+TEST(SessionBackendsTest, AnUnavailableCaptureNamesTheDesktopAndWhatToDo) {
+    const DesktopSession kde{Kind::kde, QStringLiteral("KWin")};
+    const SessionBackends backends =
+        SessionBackends::choose(kde, environmentOf({}), [](const QString&) { return true; });
+    EXPECT_TRUE(backends.unavailableReason.contains(QStringLiteral("KDE Plasma")));
+    EXPECT_TRUE(backends.unavailableReason.contains(QStringLiteral("X11")));
+    EXPECT_EQ(backends.describe(kde),
+              QStringLiteral("session wayland/kde: capture unavailable, clipboard wl-copy, "
+                             "shortcut none (bind `clipwren` in the desktop's keyboard settings), "
+                             "windows Wayland"));
+}
+
+}  // namespace
