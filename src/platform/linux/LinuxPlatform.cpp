@@ -6,6 +6,7 @@
 
 #include "platform/CaptureTool.h"
 #include "platform/GlobalHotKeys.h"
+#include "platform/KeyMonitors.h"
 #include "platform/Screens.h"
 #include "platform/linux/CanberraSystemSounds.h"
 #include "platform/linux/ClipwrenCaptureTool.h"
@@ -27,9 +28,14 @@
 #include "platform/linux/X11PanelWindowHints.h"
 #include "platform/linux/X11ScreenCaptureAccess.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/session/SwayKeyMonitors.h"
+#include "platform/linux/session/SwayScreens.h"
 #include "platform/linux/session/UnavailableCaptureTool.h"
 #include "platform/linux/session/WlCopyClipboard.h"
 #include "platform/linux/session/WlrootsCaptureTool.h"
+#include "platform/linux/sway/SwayGlobalHotKeys.h"
+#include "platform/linux/sway/SwayIpc.h"
+#include "platform/linux/sway/SwayTree.h"
 
 namespace {
 
@@ -65,17 +71,43 @@ LinuxPlatform::LinuxPlatform()
       accessibilityTrust_(std::make_unique<X11AccessibilityTrust>()),
       reopenChannel_(
           std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_, *scheduler_)) {
+    const bool sway = session_.kind == DesktopSession::Kind::wlroots &&
+                      !SwayIpc::socketPathFromEnvironment().isEmpty();
+    if (sway) {
+        swayIpc_ = std::make_unique<SwayIpc>();
+        SwayIpc* ipc = swayIpc_.get();
+        sessionScreens_ = std::make_unique<SwayScreens>(*screens_, [ipc]() -> std::optional<QRect> {
+            const auto outputs = ipc->request(SwayIpc::MessageType::getOutputs);
+            const auto focused = outputs ? SwayTree::focusedOutput(*outputs) : std::nullopt;
+            return focused ? std::optional<QRect>(focused->rect) : std::nullopt;
+        });
+        // Its own connection: binding events are read on it.
+        sessionKeyMonitors_ =
+            std::make_unique<SwayKeyMonitors>(*keyMonitors_, std::make_unique<SwayIpc>());
+    }
     switch (backends_.capture) {
         case SessionBackends::Capture::x11:
             break;
-        case SessionBackends::Capture::wlroots:
-            sessionCaptureTool_ = std::make_unique<WlrootsCaptureTool>(
-                *captureTool_, WlrootsCaptureTool::WindowBoxes());
+        case SessionBackends::Capture::wlroots: {
+            WlrootsCaptureTool::WindowBoxes windowBoxes;
+            if (swayIpc_) {
+                SwayIpc* ipc = swayIpc_.get();
+                windowBoxes = [ipc] {
+                    const auto tree = ipc->request(SwayIpc::MessageType::getTree);
+                    return tree ? SwayTree::visibleWindows(*tree) : QList<QRect>();
+                };
+            }
+            sessionCaptureTool_ =
+                std::make_unique<WlrootsCaptureTool>(*captureTool_, std::move(windowBoxes));
             break;
+        }
         case SessionBackends::Capture::unavailable:
             sessionCaptureTool_ =
                 std::make_unique<UnavailableCaptureTool>(backends_.unavailableReason);
             break;
+    }
+    if (backends_.shortcut == SessionBackends::Shortcut::swayBinding) {
+        sessionHotKeys_ = std::make_unique<SwayGlobalHotKeys>();
     }
     if (backends_.clipboard == SessionBackends::Clipboard::wlCopy) {
         wlCopyClipboard_ = std::make_unique<WlCopyClipboard>();
@@ -91,7 +123,7 @@ Platform LinuxPlatform::platform() {
                     *loginItems_,
                     sessionCaptureTool_ ? *sessionCaptureTool_ : *captureTool_,
                     *screenCaptureAccess_,
-                    *keyMonitors_,
+                    sessionKeyMonitors_ ? *sessionKeyMonitors_ : *keyMonitors_,
                     sessionScreens_ ? *sessionScreens_ : *screens_,
                     *panelWindowHints_,
                     *environment_,

@@ -9,7 +9,9 @@
 class CanberraSystemSounds;
 class CaptureTool;
 class GlobalHotKeys;
+class KeyMonitors;
 class Screens;
+class SwayIpc;
 class WlCopyClipboard;
 class FreedesktopNotifications;
 class FreedesktopWorkspace;
@@ -84,8 +86,10 @@ private:
     std::unique_ptr<LocalSocketReopenChannel> reopenChannel_;
     // The session's own backends, where it has them; each stands in for the
     // X11 facility above it in platform().
+    std::unique_ptr<SwayIpc> swayIpc_;
     std::unique_ptr<CaptureTool> sessionCaptureTool_;
     std::unique_ptr<WlCopyClipboard> wlCopyClipboard_;
     std::unique_ptr<GlobalHotKeys> sessionHotKeys_;
     std::unique_ptr<Screens> sessionScreens_;
+    std::unique_ptr<KeyMonitors> sessionKeyMonitors_;
 };

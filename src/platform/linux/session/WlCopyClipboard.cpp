@@ -29,8 +29,8 @@ bool WlCopyClipboard::offer(const QByteArray& png, quint64 key) {
     server->setProgram(program_);
     server->setArguments(
         {QStringLiteral("--foreground"), QStringLiteral("--type"), QStringLiteral("image/png")});
-    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server->setStandardOutputFile(QProcess::nullDevice());
+    // It writes nothing but its complaints, which belong in our log.
+    server->setProcessChannelMode(QProcess::ForwardedChannels);
     const pid_t parent = ::getpid();
     server->setChildProcessModifier([parent] { ClipwrenCaptureTool::bindLifetimeTo(parent); });
     QObject::connect(server, &QProcess::finished, server, &QObject::deleteLater);
