@@ -1,5 +1,6 @@
 #include "ClipwrenWaylandTest.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <iostream>
@@ -214,4 +215,33 @@ bool ClipwrenWaylandTest::isOverrideRedirect(WindowId window) const {
         desktop().run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
     return result.exitCode == 0 &&
            result.text().contains(QStringLiteral("Override Redirect State: yes"));
+}
+
+QString ClipwrenWaylandTest::pictureDifference(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size()) {
+        return QStringLiteral("the sizes differ");
+    }
+    const QImage a = actual.convertToFormat(QImage::Format_RGB32);
+    const QImage b = expected.convertToFormat(QImage::Format_RGB32);
+    qsizetype count = 0;
+    QString first;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (rowA[x] != rowB[x]) {
+                if (count++ == 0) {
+                    first = QStringLiteral("first at %1,%2: %3 instead of %4")
+                                .arg(x)
+                                .arg(y)
+                                .arg(QColor(rowA[x]).name(), QColor(rowB[x]).name());
+                }
+            }
+        }
+    }
+    return count == 0 ? QString()
+                      : QStringLiteral("%1 of %2 pixels differ, %3")
+                            .arg(count)
+                            .arg(qsizetype(a.width()) * a.height())
+                            .arg(first);
 }

@@ -11,6 +11,7 @@
 
 #include "CaptureToolRecorder.h"
 #include "ClipwrenProcess.h"
+#include "QtValuePrinting.h"
 #include "TestHome.h"
 #include "TestImageViewer.h"
 #include "WaylandDesktop.h"
@@ -55,6 +56,8 @@ protected:
     std::optional<QRect> windowGeometry(WindowId window) const;
     // Whether the window bypasses the window manager (override-redirect).
     bool isOverrideRedirect(WindowId window) const;
+    // Empty when the pictures have the same pixels; else how many differ and the first one.
+    static QString pictureDifference(const QImage& actual, const QImage& expected);
     // The clipboard's types as wl-paste lists them (none when it is empty).
     QStringList clipboardTypes() const;
 

@@ -15,21 +15,6 @@ using namespace std::chrono_literals;
 const QStringList captureScreen{QStringLiteral("--capture"), QStringLiteral("screen")};
 const QString imagePng = QStringLiteral("image/png");
 
-// How many pixels of two same-sized pictures differ.
-qsizetype differingPixels(const QImage& first, const QImage& second) {
-    const QImage a = first.convertToFormat(QImage::Format_RGB32);
-    const QImage b = second.convertToFormat(QImage::Format_RGB32);
-    qsizetype count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            count += rowA[x] != rowB[x] ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 // The name of the focused container in sway's tree, if one has the focus.
 std::optional<QString> focusedName(const QJsonObject& node) {
     if (node.value(QStringLiteral("focused")).toBool()) {
@@ -56,7 +41,7 @@ TEST_F(WaylandCaptureEndToEndTest, ScreenCaptureIsThePictureGrimTakesOfTheScreen
     ASSERT_FALSE(captured.isNull());
 
     ASSERT_EQ(captured.size(), reference.size());
-    EXPECT_EQ(differingPixels(captured, reference), 0)
+    EXPECT_EQ(pictureDifference(captured, reference), QString())
         << "the capture is not the screen: a wrong crop, scale or an empty X11 picture";
     EXPECT_TRUE(app_.isRunning()) << app_.describeState().toStdString();
 }
@@ -96,7 +81,7 @@ TEST_F(WaylandCaptureEndToEndTest, ClipboardOffersTheCaptureAsPngWhileAnotherWin
     const QImage fromClipboard = QImage::fromData(pasted.output, "PNG");
     ASSERT_FALSE(fromClipboard.isNull()) << "the clipboard's image/png does not decode";
     ASSERT_EQ(fromClipboard.size(), captured.size());
-    EXPECT_EQ(differingPixels(fromClipboard, captured), 0);
+    EXPECT_EQ(pictureDifference(fromClipboard, captured), QString());
     EXPECT_EQ(swayFocus(), title) << "the capture took the focus from the user's window";
 }
 
@@ -132,7 +117,7 @@ TEST_F(ScaledOutputEndToEndTest, ScreenCaptureHasTheOutputsPhysicalPixels) {
     ASSERT_FALSE(captured.isNull());
 
     ASSERT_EQ(captured.size(), physicalSize) << "not in the output's physical pixels";
-    EXPECT_EQ(differingPixels(captured, reference), 0);
+    EXPECT_EQ(pictureDifference(captured, reference), QString());
 }
 
 }  // namespace
