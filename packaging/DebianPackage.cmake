@@ -11,8 +11,8 @@ set(CPACK_PACKAGE_VENDOR "The Clipwren developers")
 set(CPACK_PACKAGE_CONTACT "Clipwren maintainers <maintainers@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screenshot tool for the system tray")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Clipwren is a screenshot utility for X11 desktops that lives in the system
-tray. Press Super+Shift+S (or use the tray menu or the command line) to capture
+  "Clipwren is a screenshot utility for X11 desktops and sway that lives in the
+system tray. Press Super+Shift+S (or use the tray menu or the command line) to capture
 an area, a window or the whole screen. Every capture is copied to the
 clipboard at once and can be saved as a PNG or JPEG file; a preview card and
 the tray menu's recent captures keep it within reach.")
@@ -54,5 +54,10 @@ set(CLIPWREN_RUNTIME_PACKAGES
   xdg-utils file sound-theme-freedesktop adwaita-icon-theme)
 list(REMOVE_DUPLICATES CLIPWREN_RUNTIME_PACKAGES)
 list(JOIN CLIPWREN_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+
+# In a Wayland session (sway and other wlroots compositors) the pictures come
+# from grim, areas and windows are picked with slurp, wl-copy holds the
+# clipboard and our windows run on XWayland. An X11 desktop needs none of them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "grim, slurp, wl-clipboard, xwayland")
 
 include(CPack)

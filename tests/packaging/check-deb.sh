@@ -29,6 +29,11 @@ wanted=(
 for package in "${wanted[@]}"; do
   grep -qx "$package" <<<"$names" || { echo "Depends lacks $package" >&2; exit 1; }
 done
+# What a Wayland session needs is recommended, not required.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for package in grim slurp wl-clipboard xwayland; do
+  grep -qw "$package" <<<"$recommends" || { echo "Recommends lacks $package" >&2; exit 1; }
+done
 # clipwren-capture takes the pictures now; maim is not needed.
 if grep -qx maim <<<"$names"; then
   echo "Depends still names maim" >&2
