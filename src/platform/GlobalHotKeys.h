@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <optional>
@@ -59,4 +60,8 @@ public:
     virtual std::optional<HotKeyRef> registerHotKey(KeyCombination keys,
                                                     HotKeyIdentity identity) = 0;
     virtual void unregisterHotKey(HotKeyRef hotKey) = 0;
+
+    // How a registered hot key reaches us, for the settings, where the way
+    // is not the obvious one ("a sway binding ..."); empty otherwise.
+    virtual QString route() const { return {}; }
 };

@@ -32,6 +32,19 @@ bool ShortcutService::registerHotKey() {
     return false;
 }
 
+QString ShortcutService::routeDescription() const {
+    const QString route = globalHotKeys_.route();
+    if (route.isEmpty()) {
+        return {};
+    }
+    if (!hotKeyRef_) {
+        return QStringLiteral(
+            "Super+Shift+S is not available here. Bind the command clipwren "
+            "to a key in your desktop's keyboard settings.");
+    }
+    return QStringLiteral("Super+Shift+S reaches Clipwren through %1.").arg(route);
+}
+
 void ShortcutService::unregisterHotKey() {
     if (hotKeyRef_) {
         globalHotKeys_.unregisterHotKey(*hotKeyRef_);

@@ -36,6 +36,9 @@ public:
     void unregisterHotKey();
 
     std::optional<GlobalHotKeys::HotKeyRef> hotKeyRef() const { return hotKeyRef_; }
+    // A sentence on how the shortcut reaches Clipwren where that is not the
+    // usual way, for the settings; empty where there is nothing to say.
+    QString routeDescription() const;
     std::optional<GlobalHotKeys::EventHandlerRef> eventHandlerRef() const {
         return eventHandlerRef_;
     }

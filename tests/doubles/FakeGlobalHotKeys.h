@@ -47,7 +47,10 @@ public:
         }
     }
 
+    QString route() const override { return routeText; }
+
     bool refuseInstall = false;
+    QString routeText;
     bool refuseRegister = false;
     QMap<EventHandlerRef, EventHandler> handlers;
     QMap<HotKeyRef, HotKey> hotKeys;

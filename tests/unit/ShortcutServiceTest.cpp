@@ -189,3 +189,17 @@ TEST_F(ShortcutServiceTest, UnregisterRemovesTheHotKeyAndTheHandler) {
 }
 
 }  // namespace
+
+TEST_F(ShortcutServiceTest, SaysHowTheShortcutArrivesOnlyWhereItIsNotTheUsualWay) {
+    service->registerHotKey();
+    EXPECT_TRUE(service->routeDescription().isEmpty());
+
+    hotKeys().routeText = QStringLiteral("a sway key binding");
+    EXPECT_EQ(service->routeDescription(),
+              QStringLiteral("Super+Shift+S reaches Clipwren through a sway key binding."));
+
+    hotKeys().refuseRegister = true;
+    service->registerHotKey();
+    EXPECT_TRUE(service->routeDescription().startsWith(
+        QStringLiteral("Super+Shift+S is not available here.")));
+}

@@ -106,6 +106,7 @@ LinuxPlatform::LinuxPlatform()
                 std::make_unique<UnavailableCaptureTool>(backends_.unavailableReason);
             break;
     }
+    globalHotKeys_->setOnXWayland(backends_.windows == SessionBackends::Windows::xwayland);
     if (backends_.shortcut == SessionBackends::Shortcut::swayBinding) {
         sessionHotKeys_ = std::make_unique<SwayGlobalHotKeys>();
     }

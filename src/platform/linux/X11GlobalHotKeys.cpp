@@ -284,6 +284,16 @@ std::optional<GlobalHotKeys::HotKeyRef> X11GlobalHotKeys::registerHotKey(KeyComb
     return ref;
 }
 
+QString X11GlobalHotKeys::route() const {
+    if (!onXWayland_) {
+        return {};
+    }
+    return QStringLiteral(
+        "a key grab on XWayland, which only hears it while an X11 window has "
+        "the focus. For a shortcut that works everywhere, bind the command "
+        "clipwren in your desktop's keyboard settings");
+}
+
 void X11GlobalHotKeys::unregisterHotKey(HotKeyRef hotKey) {
     const auto found = hotKeys_.find(hotKey);
     if (found == hotKeys_.end()) {

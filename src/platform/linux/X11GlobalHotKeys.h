@@ -49,6 +49,11 @@ public:
     void removeEventHandler(EventHandlerRef handler) override;
     std::optional<HotKeyRef> registerHotKey(KeyCombination keys, HotKeyIdentity identity) override;
     void unregisterHotKey(HotKeyRef hotKey) override;
+    QString route() const override;
+
+    // On XWayland the grab only hears keys while an X11 window has the focus;
+    // the settings say so.
+    void setOnXWayland(bool onXWayland) { onXWayland_ = onXWayland; }
 
 protected:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -70,4 +75,5 @@ private:
     quint64 nextRef_ = 1;
     std::map<EventHandlerRef, EventHandler> handlers_;
     std::map<HotKeyRef, HotKey> hotKeys_;
+    bool onXWayland_ = false;
 };

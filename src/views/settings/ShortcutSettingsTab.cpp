@@ -1,8 +1,10 @@
 #include "views/settings/ShortcutSettingsTab.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
+#include "services/ShortcutService.h"
 #include "views/common/TextLine.h"
 #include "views/common/Typography.h"
 #include "views/onboarding/OnboardingKeyCap.h"
@@ -33,6 +35,17 @@ ShortcutSettingsTab::ShortcutSettingsTab(QWidget* parent) : QWidget(parent) {
     form->addWidget(shortcut);
 
     auto* note = new SettingsSection({}, this);
+    // Outside X11 the shortcut may come another way, or not at all: say which.
+    if (ShortcutService::instance) {
+        const QString route = ShortcutService::instance->routeDescription();
+        if (!route.isEmpty()) {
+            // A sentence, which may need more than one line.
+            auto* routeLine = new QLabel(route);
+            routeLine->setFont(Typography::systemFont(notePixelSize));
+            routeLine->setWordWrap(true);
+            note->addRowLayout()->addWidget(routeLine);
+        }
+    }
     auto* text = new TextLine(QStringLiteral("Shortcut customization coming in a future update."),
                               Palette::TextLevel::tertiary);
     text->setFont(Typography::systemFont(notePixelSize));

@@ -93,6 +93,12 @@ void SwayGlobalHotKeys::unregisterHotKey(HotKeyRef hotKey) {
     ipc_->runCommand(QStringLiteral("unbindsym --no-repeat ") + combination);
 }
 
+QString SwayGlobalHotKeys::route() const {
+    return QStringLiteral(
+        "a sway key binding that Clipwren makes while it runs (never written "
+        "into your sway config)");
+}
+
 void SwayGlobalHotKeys::bindingRun(const QString& command) {
     const QString ran = normalised(command);
     for (const auto& [ref, hotKey] : hotKeys_) {

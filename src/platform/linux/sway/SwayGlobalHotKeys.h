@@ -33,6 +33,7 @@ public:
     void removeEventHandler(EventHandlerRef handler) override;
     std::optional<HotKeyRef> registerHotKey(KeyCombination keys, HotKeyIdentity identity) override;
     void unregisterHotKey(HotKeyRef hotKey) override;
+    QString route() const override;
 
     // The command our binding of a registration runs, "nop clipwren-hotkey-<pid>-<ref>".
     static QString bindingCommand(qint64 processId, HotKeyRef ref);
