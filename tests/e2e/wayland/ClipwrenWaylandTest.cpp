@@ -245,3 +245,14 @@ QString ClipwrenWaylandTest::pictureDifference(const QImage& actual, const QImag
                             .arg(qsizetype(a.width()) * a.height())
                             .arg(first);
 }
+
+std::optional<QRect> ClipwrenWaylandTest::settledGeometry(WindowId window, QRect expected) const {
+    std::optional<QRect> geometry;
+    e2e::waitUntil(
+        [&] {
+            geometry = windowGeometry(window);
+            return geometry == expected;
+        },
+        10s);
+    return geometry;
+}

@@ -54,6 +54,9 @@ protected:
     QList<WindowId> visibleWindows(const QString& titlePattern) const;
     // An X window's place on the XWayland screen, from xwininfo.
     std::optional<QRect> windowGeometry(WindowId window) const;
+    // The same once it is `expected`, or what it is after a long while: a panel
+    // may be resized just after it shows.
+    std::optional<QRect> settledGeometry(WindowId window, QRect expected) const;
     // Whether the window bypasses the window manager (override-redirect).
     bool isOverrideRedirect(WindowId window) const;
     // Empty when the pictures have the same pixels; else how many differ and the first one.

@@ -46,7 +46,7 @@ TEST_F(WaylandPanelsEndToEndTest, SuperShiftSOpensTheToolbar) {
         30s);
     ASSERT_TRUE(opened && toolbars.size() == 1) << "no window titled \"Clipwren Capture\" appeared";
     EXPECT_TRUE(isOverrideRedirect(toolbars.first())) << "the toolbar is left to sway to place";
-    EXPECT_EQ(windowGeometry(toolbars.first()), toolbarFrame);
+    EXPECT_EQ(settledGeometry(toolbars.first(), toolbarFrame), toolbarFrame);
 }
 
 TEST_F(WaylandPanelsEndToEndTest, PreviewCardFollowsACaptureAndLeavesByItself) {
@@ -62,7 +62,7 @@ TEST_F(WaylandPanelsEndToEndTest, PreviewCardFollowsACaptureAndLeavesByItself) {
         << "no window titled \"Clipwren Preview\" appeared";
     ASSERT_EQ(cards.size(), 1);
     EXPECT_TRUE(isOverrideRedirect(cards.first())) << "the card is left to sway to place";
-    EXPECT_EQ(windowGeometry(cards.first()), previewFrame);
+    EXPECT_EQ(settledGeometry(cards.first(), previewFrame), previewFrame);
 
     // It stays about 4 seconds; a loaded machine gets all the time it needs.
     EXPECT_TRUE(e2e::waitUntil([&] { return visibleWindows(previewTitle).isEmpty(); }, 30s))
