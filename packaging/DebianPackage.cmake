@@ -12,12 +12,19 @@ set(CPACK_PACKAGE_CONTACT "Clipwren maintainers <maintainers@users.noreply.githu
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screenshot tool for the system tray")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Clipwren is a screenshot utility for X11 desktops and sway that lives in the
-system tray. Press Super+Shift+S (or use the tray menu or the command line) to capture
-an area, a window or the whole screen. Every capture is copied to the
-clipboard at once and can be saved as a PNG or JPEG file; a preview card and
-the tray menu's recent captures keep it within reach.")
+system tray. Press Super+Shift+S (or use the tray menu or the command line)
+to capture an area, a window or the whole screen. Every capture is copied to
+the clipboard at once and can be saved as a PNG or JPEG file; a preview card
+and the tray menu's recent captures keep it within reach.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};clipwren;/")
+# The package also carries what only a Debian package has (its lintian
+# overrides), kept out of `make install` in a component of its own.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};clipwren;/"
+  "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME clipwren
+  COMPONENT debian EXCLUDE_FROM_ALL)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

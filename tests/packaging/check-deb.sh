@@ -59,7 +59,9 @@ to_octal() {
 }
 actual=$(while read -r perms path; do echo "$(to_octal "$perms") $path"; done <<<"$files" |
   LC_ALL=C sort -k2)
-if ! diff -u <(LC_ALL=C sort -k2 "$expected") <(echo "$actual"); then
+# The package alone also carries its lintian overrides.
+if ! diff -u <( (cat "$expected"; echo "644 share/lintian/overrides/clipwren") | LC_ALL=C sort -k2) \
+  <(echo "$actual"); then
   echo "The package's files differ from $expected (- expected, + packaged)." >&2
   exit 1
 fi
@@ -72,6 +74,6 @@ for binary in "$out/root/usr/bin/clipwren" "$out/root/usr/libexec/clipwren/clipw
   fi
 done
 
-# Errors fail the check; the warnings are printed for whoever reads the log.
-lintian --fail-on error --no-tag-display-limit "$deb"
+# Clean in lintian's pedantic run: any tag at all fails the check.
+lintian --pedantic --info --fail-on error,warning,info,pedantic --tag-display-limit 0 "$deb"
 echo "package as expected"
