@@ -47,6 +47,18 @@ TEST_F(WaylandPanelsEndToEndTest, SuperShiftSOpensTheToolbar) {
     ASSERT_TRUE(opened && toolbars.size() == 1) << "no window titled \"Clipwren Capture\" appeared";
     EXPECT_TRUE(isOverrideRedirect(toolbars.first())) << "the toolbar is left to sway to place";
     EXPECT_EQ(settledGeometry(toolbars.first(), toolbarFrame), toolbarFrame);
+
+    // Nothing global hears Escape on Wayland: the app binds it in sway while
+    // the toolbar is up. It may not be bound yet the moment the toolbar shows,
+    // so press until the toolbar goes, as a user would.
+    const bool closed = e2e::waitUntil(
+        [&] {
+            desktop().run(QStringLiteral("wtype"),
+                          {QStringLiteral("-k"), QStringLiteral("Escape")});
+            return e2e::waitUntil([&] { return visibleWindows(toolbarTitle).isEmpty(); }, 5s);
+        },
+        30s);
+    EXPECT_TRUE(closed) << "Escape left the toolbar open";
 }
 
 TEST_F(WaylandPanelsEndToEndTest, PreviewCardFollowsACaptureAndLeavesByItself) {
