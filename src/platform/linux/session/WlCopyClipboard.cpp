@@ -40,7 +40,7 @@ bool WlCopyClipboard::offer(const QByteArray& png, quint64 key) {
                              server->deleteLater();
                          }
                      });
-    server->start(QIODevice::WriteOnly);
+    server->start();
     if (!server->waitForStarted(startTimeoutMs)) {
         qWarning().noquote() << QStringLiteral(
                                     "Clipwren: %1 could not be started (%2); install "
