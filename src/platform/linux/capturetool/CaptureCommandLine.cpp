@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "DecimalInteger.h"
+
 namespace {
 
 std::optional<CaptureToolMode> modeNamed(const std::string& name) {
@@ -31,17 +33,6 @@ std::optional<CaptureToolBackend> backendNamed(const std::string& name) {
     return std::nullopt;
 }
 
-// A whole decimal number, the entire text, optionally negative.
-std::optional<int> integerNamed(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // X,Y,W,H: the corner may be negative (an output left of or above the
 // primary one), the size must not be empty, and the far edges must still be
 // numbers.
@@ -52,7 +43,7 @@ std::optional<CaptureRect> windowBoxNamed(std::string_view text) {
         if (end == std::string_view::npos) {
             return std::nullopt;
         }
-        const std::optional<int> value = integerNamed(text.substr(0, end));
+        const std::optional<int> value = parseDecimalInteger(text.substr(0, end));
         if (!value) {
             return std::nullopt;
         }

@@ -3,18 +3,9 @@
 #include <charconv>
 #include <limits>
 
-namespace {
+#include "DecimalInteger.h"
 
-// The whole of `text` as a decimal number, a leading '-' allowed.
-std::optional<int> numberIn(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end) {
-        return std::nullopt;
-    }
-    return value;
-}
+namespace {
 
 // The part of `text` before `separator`, taken off `text`.
 std::optional<std::string_view> takeUntil(std::string_view& text, char separator) {
@@ -41,8 +32,8 @@ std::optional<CaptureRect> parse(std::string_view text) {
     if (!x || !y || !width) {
         return std::nullopt;
     }
-    const std::optional<int> values[] = {numberIn(*x), numberIn(*y), numberIn(*width),
-                                         numberIn(text)};
+    const std::optional<int> values[] = {parseDecimalInteger(*x), parseDecimalInteger(*y),
+                                         parseDecimalInteger(*width), parseDecimalInteger(text)};
     for (const std::optional<int>& value : values) {
         if (!value) {
             return std::nullopt;
