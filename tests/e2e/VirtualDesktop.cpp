@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "Polling.h"
+#include "ShortToolRun.h"
 #include "TestHome.h"
 
 using namespace std::chrono_literals;
@@ -93,18 +94,9 @@ VirtualDesktop::ToolResult VirtualDesktop::run(const QString& program,
                                                const QStringList& arguments) const {
     QProcess process;
     process.setProcessEnvironment(environment_);
-    process.setStandardInputFile(QProcess::nullDevice());
     adopt(process);
-    process.start(program, arguments);
-    ToolResult result;
-    if (!process.waitForFinished(15000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished(1000);
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return result;
+    const e2e::ShortToolRun run = e2e::runShortTool(process, program, arguments, 15000);
+    return ToolResult{run.exitCode, QString::fromLocal8Bit(run.output)};
 }
 
 std::unique_ptr<QProcess> VirtualDesktop::launch(const QString& program,

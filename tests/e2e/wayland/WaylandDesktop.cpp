@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "Polling.h"
+#include "ShortToolRun.h"
 #include "TestHome.h"
 
 using namespace std::chrono_literals;
@@ -114,18 +115,9 @@ WaylandDesktop::ToolResult WaylandDesktop::run(const QString& program,
                                                const QStringList& arguments) const {
     QProcess process;
     process.setProcessEnvironment(environment_);
-    process.setStandardInputFile(QProcess::nullDevice());
     adopt(process);
-    process.start(program, arguments);
-    ToolResult result;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished(1000);
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.output = process.readAllStandardOutput();
-    return result;
+    const e2e::ShortToolRun run = e2e::runShortTool(process, program, arguments, 30000);
+    return ToolResult{run.exitCode, run.output};
 }
 
 std::unique_ptr<QProcess> WaylandDesktop::launch(const QString& program,
