@@ -1,6 +1,7 @@
 #include "app/ClipwrenApp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QProcessEnvironment>
 #include <QtDebug>
@@ -35,8 +36,15 @@ int ClipwrenApp::run(int argc, char** argv) {
     if (!session.isEmpty()) {
         qputenv(DesktopSession::overrideVariable, session.toLocal8Bit());
     }
-    const CommandLine::Outcome outcome = CommandLine::parse(
-        arguments, LinuxPlatform::describeSession(QProcessEnvironment::systemEnvironment()));
+    CommandLine::Outcome outcome = CommandLine::parse(arguments);
+    // Only the help names the session's backends: finding them may ask the
+    // session bus, which needs an application object.
+    if (const auto* exit = std::get_if<CommandLine::Exit>(&outcome);
+        exit && exit->code == 0 && exit->standardOutput == CommandLine::helpText()) {
+        const QCoreApplication busClient(argc, argv);
+        outcome = CommandLine::parse(
+            arguments, LinuxPlatform::describeSession(QProcessEnvironment::systemEnvironment()));
+    }
     if (const auto* exit = std::get_if<CommandLine::Exit>(&outcome)) {
         print(stdout, exit->standardOutput);
         print(stderr, exit->standardError);

@@ -5,6 +5,7 @@
 
 #include "platform/linux/session/DesktopSession.h"
 #include "platform/linux/session/SessionBackends.h"
+#include "platform/linux/session/SessionChoice.h"
 
 namespace {
 
@@ -78,6 +79,19 @@ TEST(DesktopSessionTest, AnUnknownOverrideIsReported) {
     EXPECT_EQ(ignored, QStringLiteral("mir"));
 }
 
+// What answers on the session bus: the compositor, GNOME Shell's version,
+// and the screenshot and shortcut portals' versions.
+SessionBusServices answering(bool kwin, const char* shellVersion, uint screenshotPortal,
+                             uint globalShortcutsPortal) {
+    SessionBusServices services;
+    services.kwin = kwin;
+    services.gnomeShell = shellVersion != nullptr;
+    services.gnomeShellVersion = QString::fromLatin1(shellVersion);
+    services.screenshotPortal = screenshotPortal;
+    services.globalShortcutsPortal = globalShortcutsPortal;
+    return services;
+}
+
 struct BackendsCase {
     const char* what;
     DesktopSession session;
@@ -87,6 +101,7 @@ struct BackendsCase {
     SessionBackends::Clipboard clipboard;
     SessionBackends::Shortcut shortcut;
     SessionBackends::Windows windows;
+    SessionBusServices services = SessionBusServices();
 };
 
 TEST(SessionBackendsTest, EachSessionGetsTheBackendsThatWorkThere) {
@@ -154,7 +169,7 @@ TEST(SessionBackendsTest, EachSessionGetsTheBackendsThatWorkThere) {
          Clipboard::wlCopy,
          Shortcut::swayBinding,
          Windows::wayland},
-        {"KDE cannot capture yet but has data-control",
+        {"KDE without a screenshot portal cannot capture but has data-control",
          {Kind::kde, "KWin"},
          {xwayland},
          {wlCopy},
@@ -162,19 +177,66 @@ TEST(SessionBackendsTest, EachSessionGetsTheBackendsThatWorkThere) {
          Clipboard::wlCopy,
          Shortcut::none,
          Windows::xwayland},
+        {"KDE with its portals",
+         {Kind::kde, "KWin"},
+         {xwayland},
+         {wlCopy},
+         Capture::portal,
+         Clipboard::wlCopy,
+         Shortcut::portal,
+         Windows::xwayland,
+         answering(true, nullptr, 2, 1)},
         {"GNOME keeps Qt's clipboard on XWayland",
          {Kind::gnome, "Mutter"},
          {xwayland},
          {wlCopy},
-         Capture::unavailable,
+         Capture::portal,
          Clipboard::qt,
          Shortcut::none,
-         Windows::xwayland},
+         Windows::xwayland,
+         answering(false, "43.9", 2, 0)},
+        {"GNOME before 48 does not use another desktop's shortcut portal",
+         {Kind::gnome, "Mutter"},
+         {xwayland},
+         {},
+         Capture::portal,
+         Clipboard::qt,
+         Shortcut::none,
+         Windows::xwayland,
+         answering(false, "43.9", 2, 1)},
+        {"GNOME 48 has its own",
+         {Kind::gnome, "Mutter"},
+         {xwayland},
+         {},
+         Capture::portal,
+         Clipboard::qt,
+         Shortcut::portal,
+         Windows::xwayland,
+         answering(false, "48.1", 2, 1)},
+        {"another Wayland desktop with a screenshot portal",
+         {Kind::otherWayland, {}},
+         {xwayland},
+         {wlCopy},
+         Capture::portal,
+         Clipboard::wlCopy,
+         Shortcut::none,
+         Windows::xwayland,
+         answering(false, nullptr, 1, 1)},
+        {"sway ignores the portals",
+         {Kind::wlroots, "sway"},
+         {xwayland, swaySocket},
+         {wlCopy},
+         Capture::wlroots,
+         Clipboard::wlCopy,
+         Shortcut::swayBinding,
+         Windows::xwayland,
+         answering(false, nullptr, 1, 1)},
     };
     for (const BackendsCase& testCase : cases) {
         const SessionBackends backends = SessionBackends::choose(
             testCase.session, environmentOf(testCase.variables),
-            [&](const QString& program) { return testCase.installed.contains(program); });
+            [&](const QString& program) { return testCase.installed.contains(program); },
+            testCase.services);
         EXPECT_EQ(backends.capture, testCase.capture) << testCase.what;
         EXPECT_EQ(backends.clipboard, testCase.clipboard) << testCase.what;
         EXPECT_EQ(backends.shortcut, testCase.shortcut) << testCase.what;
@@ -190,10 +252,67 @@ TEST(SessionBackendsTest, AnUnavailableCaptureNamesTheDesktopAndWhatToDo) {
         SessionBackends::choose(kde, environmentOf({}), [](const QString&) { return true; });
     EXPECT_TRUE(backends.unavailableReason.contains(QStringLiteral("KDE Plasma")));
     EXPECT_TRUE(backends.unavailableReason.contains(QStringLiteral("X11")));
+    EXPECT_TRUE(backends.unavailableReason.contains(QStringLiteral("xdg-desktop-portal-kde")));
     EXPECT_EQ(backends.describe(kde),
               QStringLiteral("session wayland/kde: capture unavailable, clipboard wl-copy, "
                              "shortcut none (bind `clipwren` in the desktop's keyboard settings), "
                              "windows Wayland"));
+}
+
+struct ChoiceCase {
+    const char* what;
+    QList<std::pair<QString, QString>> variables;
+    SessionBusServices answers;
+    bool busAsked;
+    DesktopSession expected;
+};
+
+// The bus is asked only where the environment cannot tell enough, and what
+// answers there wins over a stale desktop name, but not over an override.
+TEST(SessionChoiceTest, TheBusConfirmsTheDesktopWhereItMatters) {
+    const std::pair<QString, QString> wayland{"WAYLAND_DISPLAY", "wayland-0"};
+    const auto desktop = [](const char* name) {
+        return std::pair<QString, QString>{"XDG_CURRENT_DESKTOP", name};
+    };
+    const SessionBusServices kwin = answering(true, nullptr, 0, 0);
+    const SessionBusServices shell = answering(false, "43.9", 0, 0);
+    const ChoiceCase cases[] = {
+        {"X11", {{"DISPLAY", ":0"}, desktop("KDE")}, kwin, false, {Kind::x11, {}}},
+        {"sway", {wayland, {"SWAYSOCK", "/s"}}, kwin, false, {Kind::wlroots, "sway"}},
+        {"KDE confirmed", {wayland, desktop("KDE")}, kwin, true, {Kind::kde, "KWin"}},
+        {"a stale name loses to the shell that answers",
+         {wayland, desktop("KDE")},
+         shell,
+         true,
+         {Kind::gnome, "Mutter"}},
+        {"an unknown name is found out", {wayland, desktop("")}, kwin, true, {Kind::kde, "KWin"}},
+        {"no answer keeps the name",
+         {wayland, desktop("GNOME")},
+         {},
+         true,
+         {Kind::gnome, "Mutter"}},
+        {"both answering keeps the name",
+         {wayland, desktop("GNOME")},
+         answering(true, "43.9", 0, 0),
+         true,
+         {Kind::gnome, "Mutter"}},
+        {"an override is not second-guessed",
+         {wayland, desktop("GNOME"), {"CLIPWREN_SESSION", "gnome"}},
+         kwin,
+         true,
+         {Kind::gnome, "Mutter"}},
+    };
+    for (const ChoiceCase& testCase : cases) {
+        bool asked = false;
+        const SessionChoice choice = SessionChoice::make(
+            environmentOf(testCase.variables), [](const QString&) { return true; },
+            [&] {
+                asked = true;
+                return testCase.answers;
+            });
+        EXPECT_EQ(asked, testCase.busAsked) << testCase.what;
+        EXPECT_EQ(choice.session, testCase.expected) << testCase.what;
+    }
 }
 
 }  // namespace

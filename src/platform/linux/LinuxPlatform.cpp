@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include <QDBusConnection>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QtDebug>
@@ -28,6 +29,8 @@
 #include "platform/linux/X11PanelWindowHints.h"
 #include "platform/linux/X11ScreenCaptureAccess.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/portal/PortalScreenshotTool.h"
+#include "platform/linux/session/SessionChoice.h"
 #include "platform/linux/session/SwayKeyMonitors.h"
 #include "platform/linux/session/SwayScreens.h"
 #include "platform/linux/session/UnavailableCaptureTool.h"
@@ -43,12 +46,20 @@ bool programExists(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+SessionChoice chooseSession(const QProcessEnvironment& environment) {
+    return SessionChoice::make(environment, programExists, [] {
+        return SessionBusServices::probe(QDBusConnection::sessionBus());
+    });
+}
+
 }  // namespace
 
 LinuxPlatform::LinuxPlatform()
-    : session_(DesktopSession::detect(QProcessEnvironment::systemEnvironment())),
-      backends_(SessionBackends::choose(session_, QProcessEnvironment::systemEnvironment(),
-                                        programExists)),
+    : LinuxPlatform(chooseSession(QProcessEnvironment::systemEnvironment())) {}
+
+LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
+    : session_(choice.session),
+      backends_(choice.backends),
       preferences_(std::make_unique<QSettingsPreferences>()),
       folderBookmarks_(std::make_unique<PathFolderBookmarks>()),
       loginItems_(std::make_unique<XdgAutostartLoginItem>()),
@@ -101,6 +112,10 @@ LinuxPlatform::LinuxPlatform()
                 std::make_unique<WlrootsCaptureTool>(*captureTool_, std::move(windowBoxes));
             break;
         }
+        case SessionBackends::Capture::portal:
+            sessionCaptureTool_ = std::make_unique<PortalScreenshotTool>(
+                QDBusConnection::sessionBus(), session_.desktopName(), backends_.portalPackage);
+            break;
         case SessionBackends::Capture::unavailable:
             sessionCaptureTool_ =
                 std::make_unique<UnavailableCaptureTool>(backends_.unavailableReason);
@@ -146,12 +161,11 @@ ReopenChannel& LinuxPlatform::reopenChannel() {
 }
 
 QString LinuxPlatform::describeSession(const QProcessEnvironment& environment) {
-    QString ignored;
-    const DesktopSession session = DesktopSession::detect(environment, &ignored);
-    QString line = SessionBackends::choose(session, environment, programExists).describe(session);
-    if (!ignored.isEmpty()) {
+    const SessionChoice choice = chooseSession(environment);
+    QString line = choice.backends.describe(choice.session);
+    if (!choice.ignoredOverride.isEmpty()) {
         line += QStringLiteral(" (%1=%2 is not a session Clipwren knows; use %3)")
-                    .arg(QLatin1String(DesktopSession::overrideVariable), ignored,
+                    .arg(QLatin1String(DesktopSession::overrideVariable), choice.ignoredOverride,
                          DesktopSession::overrideWords());
     }
     return line;

@@ -12,6 +12,7 @@ class GlobalHotKeys;
 class KeyMonitors;
 class Screens;
 class SwayIpc;
+struct SessionChoice;
 class WlCopyClipboard;
 class FreedesktopNotifications;
 class FreedesktopWorkspace;
@@ -62,6 +63,8 @@ public:
     const DesktopSession& session() const { return session_; }
 
 private:
+    explicit LinuxPlatform(const SessionChoice& choice);
+
     DesktopSession session_;
     SessionBackends backends_;
     std::unique_ptr<QSettingsPreferences> preferences_;

@@ -128,3 +128,15 @@ std::optional<DesktopSession> DesktopSession::fromOverride(const QString& word) 
 QString DesktopSession::overrideWords() {
     return QStringLiteral("x11, wayland, wlroots, sway, hyprland, kde or gnome");
 }
+
+DesktopSession DesktopSession::confirmedBy(const SessionBusServices& services) const {
+    if (kind != Kind::kde && kind != Kind::gnome && kind != Kind::otherWayland) {
+        return *this;
+    }
+    // Both answering (a nested session) leaves the name given.
+    if (services.kwin == services.gnomeShell) {
+        return *this;
+    }
+    return services.kwin ? DesktopSession{Kind::kde, QStringLiteral("KWin")}
+                         : DesktopSession{Kind::gnome, QStringLiteral("Mutter")};
+}

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/linux/session/SessionBusServices.h"
+
 // Which kind of desktop session Clipwren runs in, and so which of its
 // backends it uses for capturing, the clipboard and the global shortcut.
 // Read from the environment the session gives its programs; an override
@@ -40,6 +42,12 @@ struct DesktopSession {
     // (when given) receives it.
     static DesktopSession detect(const QProcessEnvironment& environment,
                                  QString* ignoredOverride = nullptr);
+    // This session as the services on the session bus confirm it: a desktop
+    // whose compositor answers wins over the name the environment gave (a
+    // stale XDG_CURRENT_DESKTOP); with no answer the name stands. Only
+    // KDE, GNOME and unknown Wayland desktops are looked at.
+    DesktopSession confirmedBy(const SessionBusServices& services) const;
+
     // The session named by an override word: x11, wlroots, sway, hyprland,
     // kde, gnome or wayland (any case); nothing for any other word.
     static std::optional<DesktopSession> fromOverride(const QString& word);

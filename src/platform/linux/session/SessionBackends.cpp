@@ -2,23 +2,37 @@
 
 namespace {
 
+QString portalPackageOf(const DesktopSession& session) {
+    switch (session.kind) {
+        case DesktopSession::Kind::kde:
+            return QStringLiteral("xdg-desktop-portal-kde");
+        case DesktopSession::Kind::gnome:
+            return QStringLiteral("xdg-desktop-portal-gnome");
+        default:
+            break;
+    }
+    return QStringLiteral("xdg-desktop-portal and the portal backend of this desktop");
+}
+
 QString unavailableCapture(const DesktopSession& session) {
     switch (session.kind) {
         case DesktopSession::Kind::kde:
             return QStringLiteral(
-                "Clipwren cannot read the screen in a KDE Plasma Wayland session "
-                "yet; choose \"Plasma (X11)\" at login to take screenshots");
+                "Clipwren cannot read the screen in this KDE Plasma Wayland session: no "
+                "screenshot portal answers; install xdg-desktop-portal-kde, or choose "
+                "\"Plasma (X11)\" at login");
         case DesktopSession::Kind::gnome:
             return QStringLiteral(
-                "Clipwren cannot read the screen in a GNOME Wayland session "
-                "yet; choose \"GNOME on Xorg\" at login to take screenshots");
+                "Clipwren cannot read the screen in this GNOME Wayland session: no "
+                "screenshot portal answers; install xdg-desktop-portal-gnome, or choose "
+                "\"GNOME on Xorg\" at login");
         default:
             break;
     }
     return QStringLiteral(
-        "Clipwren cannot read the screen on this Wayland desktop (it needs a "
-        "wlroots compositor such as sway); choose an X11 session at login to "
-        "take screenshots");
+        "Clipwren cannot read the screen on this Wayland desktop: it has no screenshot "
+        "portal and is not a wlroots compositor such as sway; choose an X11 session at "
+        "login to take screenshots");
 }
 
 QString captureName(const SessionBackends& backends) {
@@ -27,6 +41,8 @@ QString captureName(const SessionBackends& backends) {
             return QStringLiteral("X11");
         case SessionBackends::Capture::wlroots:
             return QStringLiteral("grim and slurp");
+        case SessionBackends::Capture::portal:
+            return QStringLiteral("screenshot portal");
         case SessionBackends::Capture::unavailable:
             break;
     }
@@ -39,6 +55,8 @@ QString shortcutName(const SessionBackends& backends) {
             return QStringLiteral("X11 key grab");
         case SessionBackends::Shortcut::swayBinding:
             return QStringLiteral("sway binding");
+        case SessionBackends::Shortcut::portal:
+            return QStringLiteral("global shortcuts portal");
         case SessionBackends::Shortcut::none:
             break;
     }
@@ -61,7 +79,8 @@ QString windowsName(const SessionBackends& backends) {
 
 SessionBackends SessionBackends::choose(const DesktopSession& session,
                                         const QProcessEnvironment& environment,
-                                        const ProgramExists& programExists) {
+                                        const ProgramExists& programExists,
+                                        const SessionBusServices& services) {
     SessionBackends backends;
     if (!session.isWayland()) {
         return backends;
@@ -76,6 +95,9 @@ SessionBackends SessionBackends::choose(const DesktopSession& session,
 
     if (session.kind == DesktopSession::Kind::wlroots) {
         backends.capture = Capture::wlroots;
+    } else if (services.screenshotPortal > 0) {
+        backends.capture = Capture::portal;
+        backends.portalPackage = portalPackageOf(session);
     } else {
         backends.capture = Capture::unavailable;
         backends.unavailableReason = unavailableCapture(session);
@@ -85,11 +107,19 @@ SessionBackends SessionBackends::choose(const DesktopSession& session,
     const bool dataControl = session.kind != DesktopSession::Kind::gnome;
     backends.clipboard =
         dataControl && programExists(QStringLiteral("wl-copy")) ? Clipboard::wlCopy : Clipboard::qt;
-    backends.shortcut = session.kind == DesktopSession::Kind::wlroots &&
-                                session.compositor == QStringLiteral("sway") &&
-                                !environment.value(QStringLiteral("SWAYSOCK")).isEmpty()
-                            ? Shortcut::swayBinding
-                            : Shortcut::none;
+    const bool sway = session.kind == DesktopSession::Kind::wlroots &&
+                      session.compositor == QStringLiteral("sway") &&
+                      !environment.value(QStringLiteral("SWAYSOCK")).isEmpty();
+    // The portal falls back to another desktop's backend when its own has
+    // none (KDE's on a GNOME before 48, which would bind nothing there): it
+    // is used only where the desktop itself serves it.
+    const bool shortcutsPortal =
+        services.globalShortcutsPortal > 0 &&
+        (session.kind == DesktopSession::Kind::kde ||
+         (session.kind == DesktopSession::Kind::gnome && services.gnomeShellMajor() >= 48));
+    backends.shortcut = sway              ? Shortcut::swayBinding
+                        : shortcutsPortal ? Shortcut::portal
+                                          : Shortcut::none;
     return backends;
 }
 

@@ -16,6 +16,8 @@ struct SessionBackends {
         x11,
         // clipwren-capture through slurp and grim.
         wlroots,
+        // The desktop's Screenshot portal (GNOME, KDE Plasma).
+        portal,
         // No way to read the screen here: every capture fails and says why.
         unavailable,
     };
@@ -30,6 +32,8 @@ struct SessionBackends {
         x11,
         // A binding made through sway's IPC while we run.
         swayBinding,
+        // The desktop's GlobalShortcuts portal (KDE Plasma, GNOME 48 and later).
+        portal,
         // None of ours: the user binds `clipwren` in the desktop's settings.
         none,
     };
@@ -50,10 +54,13 @@ struct SessionBackends {
     // Why captures cannot be taken, for Capture::unavailable: names the
     // desktop and what the user can do.
     QString unavailableReason;
+    // The package with this desktop's portal backend, for messages.
+    QString portalPackage;
 
     static SessionBackends choose(const DesktopSession& session,
                                   const QProcessEnvironment& environment,
-                                  const ProgramExists& programExists);
+                                  const ProgramExists& programExists,
+                                  const SessionBusServices& services = {});
     // One line: "session wayland/sway: capture grim and slurp, clipboard
     // wl-copy, shortcut sway binding, windows XWayland".
     QString describe(const DesktopSession& session) const;

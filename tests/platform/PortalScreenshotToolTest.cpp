@@ -1,0 +1,298 @@
+#include <QtCore/qtestsupport_core.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include "FakePortalBus.h"
+#include "platform/linux/portal/PortalRequest.h"
+#include "platform/linux/portal/PortalScreenshotTool.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int waitLimitMs = 20000;
+
+// What the portal's Request object hears from us.
+class RequestOnBus : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
+
+public:
+    int closes = 0;
+
+public slots:
+    void Close() { ++closes; }
+};
+
+// The Screenshot portal, answering nothing by itself: the test answers each
+// request at the path it returned.
+class ScreenshotPortalOnBus : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+
+public:
+    explicit ScreenshotPortalOnBus(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+    struct Asked {
+        QString parentWindow;
+        QVariantMap options;
+        QString requestPath;
+    };
+    QList<Asked> asked;
+    std::map<QString, std::unique_ptr<RequestOnBus>> requests;
+    // The call fails with this D-Bus error when set.
+    QString refuseWith;
+
+public slots:
+    QDBusObjectPath Screenshot(const QString& parentWindow, const QVariantMap& options) {
+        if (!refuseWith.isEmpty()) {
+            sendErrorReply(refuseWith, QStringLiteral("No such interface here"));
+            return {};
+        }
+        const QString path = PortalRequest::requestPath(
+            message().service(), options.value(QStringLiteral("handle_token")).toString());
+        auto request = std::make_unique<RequestOnBus>();
+        bus_.registerObject(path, request.get(), QDBusConnection::ExportAllSlots);
+        requests[path] = std::move(request);
+        asked.append({parentWindow, options, path});
+        return QDBusObjectPath(path);
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
+struct Finished {
+    int status = -1;
+    QString complaint;
+};
+
+QByteArray encoded(const QImage& picture, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+QImage opaquePicture() {
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(30, 120, 200));
+    picture.setPixelColor(5, 7, QColor(250, 10, 10));
+    return picture;
+}
+
+class PortalScreenshotToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString problem = bus.start();
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        portal = std::make_unique<ScreenshotPortalOnBus>(bus.server());
+        ASSERT_TRUE(bus.serve(portal.get()));
+        tool = std::make_unique<PortalScreenshotTool>(bus.client(), QStringLiteral("GNOME"),
+                                                      QStringLiteral("xdg-desktop-portal-gnome"),
+                                                      PortalScreenshotTool::Timeouts{2s, 3s});
+        outputPath = dir.filePath(QStringLiteral("capture.png"));
+        portalFile = dir.filePath(QStringLiteral("Pictures/Screenshot from today.png"));
+    }
+
+    // Launches a capture and waits until the portal has been asked.
+    void launch(const QString& mode) {
+        const qsizetype before = portal->asked.size();
+        const auto launched = tool->launch({QStringLiteral("--mode"), mode, outputPath},
+                                           [this](int status, const QString& complaint) {
+                                               finished = Finished{status, complaint};
+                                           });
+        ASSERT_TRUE(launched.started);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return portal->asked.size() > before; }, waitLimitMs));
+    }
+
+    bool waitForFinish() {
+        return QTest::qWaitFor([&] { return finished.has_value(); }, waitLimitMs);
+    }
+
+    QString lastRequest() const { return portal->asked.last().requestPath; }
+
+    QTemporaryDir dir;
+    FakePortalBus bus;
+    std::unique_ptr<ScreenshotPortalOnBus> portal;
+    std::unique_ptr<PortalScreenshotTool> tool;
+    QString outputPath;
+    QString portalFile;
+    std::optional<Finished> finished;
+};
+
+TEST_F(PortalScreenshotToolTest, OnlyTheWholeScreenIsAskedForWithoutADialog) {
+    const std::pair<const char*, bool> cases[] = {
+        {"screen", false}, {"area", true}, {"window", true}};
+    for (const auto& [mode, dialog] : cases) {
+        launch(QString::fromLatin1(mode));
+        const auto& asked = portal->asked.last();
+        EXPECT_EQ(asked.options.value(QStringLiteral("interactive")).toBool(), dialog) << mode;
+        EXPECT_TRUE(asked.options.value(QStringLiteral("handle_token"))
+                        .toString()
+                        .startsWith(QStringLiteral("clipwren_")))
+            << mode;
+        EXPECT_TRUE(asked.parentWindow.isEmpty()) << mode;
+        portal->asked.clear();
+        tool->terminateAll();
+    }
+}
+
+TEST_F(PortalScreenshotToolTest, ThePortalsPictureBecomesTheOutputAndIsRemoved) {
+    const QByteArray png = encoded(opaquePicture(), "PNG");
+    const QByteArray jpeg = encoded(opaquePicture(), "JPEG");
+    const std::pair<const char*, QByteArray> cases[] = {{"a PNG", png}, {"a JPEG", jpeg}};
+    for (const auto& [what, bytes] : cases) {
+        finished.reset();
+        QFile::remove(outputPath);
+        TestFiles::writeFile(portalFile, bytes);
+        launch(QStringLiteral("screen"));
+        ASSERT_TRUE(
+            bus.respond(lastRequest(), 0,
+                        {{QStringLiteral("uri"), QUrl::fromLocalFile(portalFile).toString()}}));
+        ASSERT_TRUE(waitForFinish()) << what;
+        EXPECT_EQ(finished->status, 0) << what << finished->complaint.toStdString();
+        const QByteArray written = TestFiles::readFile(outputPath);
+        EXPECT_TRUE(written.startsWith("\x89PNG")) << what;
+        const QImage picture = QImage::fromData(written);
+        EXPECT_EQ(picture.size(), QSize(64, 48)) << what;
+        if (bytes == png) {
+            EXPECT_EQ(written, png) << "a PNG is kept as the portal wrote it";
+        }
+        EXPECT_FALSE(QFile::exists(portalFile)) << what;
+    }
+}
+
+TEST_F(PortalScreenshotToolTest, CancellingThePortalsDialogIsACancelThatSaysNothing) {
+    launch(QStringLiteral("area"));
+    ASSERT_TRUE(bus.respond(lastRequest(), 1));
+    ASSERT_TRUE(waitForFinish());
+    EXPECT_EQ(finished->status, PortalScreenshotTool::cancelledStatus);
+    EXPECT_TRUE(finished->complaint.isEmpty());
+    EXPECT_FALSE(QFile::exists(outputPath));
+}
+
+// Every way a portal can fail to give a picture ends as a failure that names
+// the desktop, with no output file.
+TEST_F(PortalScreenshotToolTest, NothingUsableFromThePortalIsAFailureThatSaysWhy) {
+    QImage transparent(32, 32, QImage::Format_ARGB32);
+    transparent.fill(Qt::transparent);
+    const QString elsewhere = dir.filePath(QStringLiteral("user's own.png"));
+    TestFiles::writeFile(elsewhere, encoded(opaquePicture(), "PNG"));
+    const QString link = dir.filePath(QStringLiteral("link.png"));
+    QFile::link(elsewhere, link);
+
+    struct Case {
+        const char* what;
+        QVariantList response;
+        QByteArray portalFileContents;
+        QString expected;
+    };
+    const QString uri = QUrl::fromLocalFile(portalFile).toString();
+    const Case cases[] = {
+        {"refused", {2u, QVariantMap()}, {}, "refused the screenshot"},
+        {"an unknown code", {7u, QVariantMap()}, {}, "refused the screenshot"},
+        {"no uri", {0u, QVariantMap()}, {}, "answered without a picture"},
+        {"not a file",
+         {0u, QVariantMap{{"uri", "https://example.org/shot.png"}}},
+         {},
+         "answered without a picture"},
+        {"a missing file", {0u, QVariantMap{{"uri", uri}}}, {}, "answered without a picture"},
+        {"a link to another file",
+         {0u, QVariantMap{{"uri", QUrl::fromLocalFile(link).toString()}}},
+         {},
+         "answered without a picture"},
+        {"not a picture", {0u, QVariantMap{{"uri", uri}}}, "hello", "empty or not a picture"},
+        {"a transparent picture",
+         {0u, QVariantMap{{"uri", uri}}},
+         encoded(transparent, "PNG"),
+         "it is fully transparent"},
+    };
+    for (const Case& testCase : cases) {
+        finished.reset();
+        QFile::remove(portalFile);
+        if (!testCase.portalFileContents.isEmpty()) {
+            TestFiles::writeFile(portalFile, testCase.portalFileContents);
+        }
+        launch(QStringLiteral("screen"));
+        ASSERT_TRUE(bus.respond(lastRequest(), testCase.response));
+        ASSERT_TRUE(waitForFinish()) << testCase.what;
+        EXPECT_EQ(finished->status, PortalScreenshotTool::failedStatus) << testCase.what;
+        EXPECT_TRUE(finished->complaint.startsWith(QStringLiteral("GNOME's screenshot portal")))
+            << testCase.what << ": " << finished->complaint.toStdString();
+        EXPECT_TRUE(finished->complaint.contains(testCase.expected))
+            << testCase.what << ": " << finished->complaint.toStdString();
+        EXPECT_FALSE(QFile::exists(outputPath)) << testCase.what;
+    }
+    EXPECT_TRUE(QFile::exists(elsewhere)) << "a file behind a link is not the portal's";
+}
+
+TEST_F(PortalScreenshotToolTest, AnAnswerOfTheWrongShapeIsWaitedOutAndTheRequestClosed) {
+    launch(QStringLiteral("screen"));
+    // Response(s) instead of Response(u a{sv}).
+    ASSERT_TRUE(bus.respond(lastRequest(), {QStringLiteral("done")}));
+    ASSERT_TRUE(waitForFinish());
+    EXPECT_EQ(finished->status, PortalScreenshotTool::failedStatus);
+    EXPECT_TRUE(finished->complaint.contains(QStringLiteral("did not answer in time")))
+        << finished->complaint.toStdString();
+    RequestOnBus* request = portal->requests.at(lastRequest()).get();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return request->closes == 1; }, waitLimitMs));
+}
+
+TEST_F(PortalScreenshotToolTest, NoPortalNamesThePackageToInstall) {
+    portal->refuseWith = QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface");
+    const auto launched =
+        tool->launch({QStringLiteral("--mode"), QStringLiteral("screen"), outputPath},
+                     [this](int status, const QString& complaint) {
+                         finished = Finished{status, complaint};
+                     });
+    ASSERT_TRUE(launched.started);
+    ASSERT_TRUE(waitForFinish());
+    EXPECT_EQ(finished->status, PortalScreenshotTool::failedStatus);
+    EXPECT_TRUE(finished->complaint.contains(QStringLiteral("install xdg-desktop-portal-gnome")))
+        << finished->complaint.toStdString();
+}
+
+TEST_F(PortalScreenshotToolTest, AnEndedRunIsClosedAtThePortalAndNeverAnswered) {
+    TestFiles::writeFile(portalFile, encoded(opaquePicture(), "PNG"));
+    launch(QStringLiteral("window"));
+    const QString path = lastRequest();
+    tool->terminateAll();
+    RequestOnBus* request = portal->requests.at(path).get();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return request->closes == 1; }, waitLimitMs));
+    // The portal answers anyway.
+    ASSERT_TRUE(bus.respond(path, 0,
+                            {{QStringLiteral("uri"), QUrl::fromLocalFile(portalFile).toString()}}));
+    bus.roundTrip();
+    EXPECT_FALSE(finished.has_value());
+    EXPECT_FALSE(QFile::exists(outputPath));
+}
+
+TEST_F(PortalScreenshotToolTest, AnOutputThatExistsIsNeverWrittenOver) {
+    TestFiles::writeFile(outputPath, "someone else's");
+    TestFiles::writeFile(portalFile, encoded(opaquePicture(), "PNG"));
+    launch(QStringLiteral("screen"));
+    ASSERT_TRUE(bus.respond(lastRequest(), 0,
+                            {{QStringLiteral("uri"), QUrl::fromLocalFile(portalFile).toString()}}));
+    ASSERT_TRUE(waitForFinish());
+    EXPECT_EQ(finished->status, PortalScreenshotTool::failedStatus);
+    EXPECT_EQ(TestFiles::readFile(outputPath), QByteArray("someone else's"));
+}
+
+}  // namespace
+
+#include "PortalScreenshotToolTest.moc"
