@@ -64,7 +64,9 @@ list(JOIN CLIPWREN_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 
 # In a Wayland session (sway and other wlroots compositors) the pictures come
 # from grim, areas and windows are picked with slurp, wl-copy holds the
-# clipboard and our windows run on XWayland. An X11 desktop needs none of them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "grim, slurp, wl-clipboard, xwayland")
+# clipboard and our windows run on XWayland; on KDE Plasma and GNOME the
+# pictures come from the desktop portal (its backend comes with the desktop).
+# An X11 desktop needs none of them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "grim, slurp, wl-clipboard, xwayland, xdg-desktop-portal")
 
 include(CPack)

@@ -31,7 +31,7 @@ for package in "${wanted[@]}"; do
 done
 # What a Wayland session needs is recommended, not required.
 recommends=$(dpkg-deb -f "$deb" Recommends)
-for package in grim slurp wl-clipboard xwayland; do
+for package in grim slurp wl-clipboard xwayland xdg-desktop-portal; do
   grep -qw "$package" <<<"$recommends" || { echo "Recommends lacks $package" >&2; exit 1; }
 done
 # clipwren-capture takes the pictures now; maim is not needed.

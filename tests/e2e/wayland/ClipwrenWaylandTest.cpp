@@ -39,9 +39,13 @@ ClipwrenWaylandTest::ClipwrenWaylandTest()
     : recorder_(home_.binDirectory(), home_.logDirectory() + QStringLiteral("/capture-tool.log"),
                 QStringLiteral(CLIPWREN_CAPTURE_TOOL)),
       viewer_(home_),
-      app_(ClipwrenHost{[this] { return desktop().environment(home_); },
+      app_(ClipwrenHost{[this] { return appEnvironment(); },
                         [](QProcess& process) { desktop().adopt(process); }},
            home_, home_.installedApp()) {}
+
+QProcessEnvironment ClipwrenWaylandTest::appEnvironment() const {
+    return desktop().environment(home_);
+}
 
 void ClipwrenWaylandTest::SetUp() {
     ASSERT_TRUE(home_.isValid());

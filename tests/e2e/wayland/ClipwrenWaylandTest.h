@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,8 @@ protected:
 
     // Runs before the app starts, e.g. to change the output; may fail the test.
     virtual void prepareDesktop() {}
+    // The app's environment: the desktop's, with the test's home.
+    virtual QProcessEnvironment appEnvironment() const;
 
     static WaylandDesktop& desktop();
 

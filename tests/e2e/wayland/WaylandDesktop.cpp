@@ -54,9 +54,10 @@ bool WaylandDesktop::start(QString* error) {
     script_.setStandardErrorFile(runtimeParent_.filePath(QStringLiteral("desktop.log")));
     // The script leads a process group of its own; sway leads another.
     script_.setChildProcessModifier([] { setpgid(0, 0); });
-    script_.start(QStringLiteral(CLIPWREN_HEADLESS_SWAY),
-                  {QStringLiteral("--runtime-parent"), runtimeParent_.path(),
-                   QStringLiteral("--scale"), QString::number(scale_)});
+    script_.start(
+        QStringLiteral(CLIPWREN_HEADLESS_SWAY),
+        {QStringLiteral("--runtime-parent"), runtimeParent_.path(), QStringLiteral("--scale"),
+         QString::number(scale_), QStringLiteral("--portals")});
     if (!script_.waitForStarted(5000)) {
         *error = QStringLiteral("cannot start ") + QStringLiteral(CLIPWREN_HEADLESS_SWAY);
         return false;

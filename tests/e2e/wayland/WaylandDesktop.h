@@ -12,10 +12,10 @@
 
 class TestHome;
 
-// A headless sway desktop (scripts/headless-sway) with XWayland and a session
-// bus, shared by the tests of one run. Each test's clients (the app, the tools
-// it runs, windows a test opens) join one process group, which endClients()
-// ends, so nothing of one test stays on the desktop for the next.
+// A headless sway desktop (scripts/headless-sway) with XWayland, a session
+// bus and the desktop portals it starts on demand, shared by the tests of one run. Each test's
+// clients (the app, the tools it runs, windows a test opens) join one process group, which
+// endClients() ends, so nothing of one test stays on the desktop for the next.
 class WaylandDesktop {
 public:
     struct ToolResult {
