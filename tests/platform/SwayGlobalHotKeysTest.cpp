@@ -36,7 +36,7 @@ public:
               switch (request.type) {
                   case getConfigType:
                       return FakeSwayServer::reply(
-                          request, QJsonDocument(QJsonObject{{"config", config_}}).toJson());
+                          request, QJsonDocument(QJsonObject{{"config", this->config()}}).toJson());
                   case runCommandType:
                       return FakeSwayServer::reply(request, commandsSucceed_
                                                                 ? R"([{"success": true}])"
@@ -57,6 +57,20 @@ public:
         return commands;
     }
     void refuseCommands() { commandsSucceed_ = false; }
+    // The user edits the config and sway reads it again.
+    void reload(const QString& config) {
+        {
+            const std::lock_guard lock(configMutex_);
+            config_ = config;
+        }
+        server_.sendToSubscribers(
+            {FakeSwayServer::message(0x80000000, R"({"change": "reload", "current": null})")});
+    }
+    QString config() const {
+        const std::lock_guard lock(configMutex_);
+        return config_;
+    }
+    qsizetype configReads() const { return server_.requestsOfType(getConfigType).size(); }
     void pressBinding(const QString& command) {
         const QJsonObject event{{"change", "run"}, {"binding", QJsonObject{{"command", command}}}};
         server_.sendToSubscribers(
@@ -64,7 +78,8 @@ public:
     }
 
 private:
-    const QString config_;
+    mutable std::mutex configMutex_;
+    QString config_;
     std::atomic<bool> commandsSucceed_{true};
     FakeSwayServer server_;
 };
@@ -161,6 +176,32 @@ TEST(SwayGlobalHotKeysTest, HandlerHearsOurTokenOnlyAndStopsAfterUnregister) {
     sway.pressBinding(secondCommand);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, waitLimitMs));
     EXPECT_EQ(heard, (QList<std::optional<HotKeyIdentity>>{other}));
+}
+
+// A reload drops sway's run-time bindings: ours are made again, unless the
+// new config binds the keys itself, and then theirs wins.
+TEST(SwayGlobalHotKeysTest, AReloadedConfigGetsOurBindingAgainUnlessItBindsTheKeys) {
+    FakeSway sway;
+    auto hotKeys = std::make_unique<SwayGlobalHotKeys>(sway.path());
+    QList<std::optional<HotKeyIdentity>> heard;
+    ASSERT_TRUE(hotKeys->installEventHandler([&](auto identity) { heard << identity; }));
+    ASSERT_TRUE(hotKeys->registerHotKey(superShiftS, ours));
+    const QStringList bound = sway.commands();
+    ASSERT_EQ(bound.size(), 1);
+
+    sway.reload(sway.config());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sway.commands().size() == 2; }, waitLimitMs));
+    EXPECT_EQ(sway.commands()[1], bound[0]);
+    sway.pressBinding(boundCommand(bound[0]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 1; }, waitLimitMs));
+
+    // Now the user binds Super+Shift+S themselves: nothing of ours is bound,
+    // and going away leaves their binding alone.
+    sway.reload(QStringLiteral("bindsym Mod4+Shift+s exec grim\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sway.configReads() == 3; }, waitLimitMs));
+    QCoreApplication::processEvents();
+    hotKeys.reset();
+    EXPECT_EQ(sway.commands().size(), 2) << sway.commands().join('\n').toStdString();
 }
 
 TEST(SwayGlobalHotKeysTest, GoingAwayUnbindsWhatIsStillBound) {

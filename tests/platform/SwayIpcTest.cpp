@@ -160,7 +160,7 @@ TEST(SwayIpcTest, AbsurdLengthIsRefusedAtOnce) {
     }
 }
 
-TEST(SwayIpcTest, BindingEventsReachTheMainThreadWholeAndInOrder) {
+TEST(SwayIpcTest, BindingEventsAndReloadsReachTheMainThreadWholeAndInOrder) {
     FakeSwayServer server([](const Request& request) -> std::optional<Answer> {
         if (request.type == subscribeType) {
             return FakeSwayServer::reply(request, R"({"success": true})");
@@ -175,11 +175,15 @@ TEST(SwayIpcTest, BindingEventsReachTheMainThreadWholeAndInOrder) {
         commands << command;
     });
 
+    int reloads = 0;
+    QObject::connect(&ipc, &SwayIpc::configReloaded, [&] { ++reloads; });
+
     ASSERT_TRUE(ipc.subscribeToBindings());
     EXPECT_TRUE(ipc.subscribeToBindings());  // already open: no second connection
     const auto subscriptions = server.requestsOfType(subscribeType);
     ASSERT_EQ(subscriptions.size(), 1);
-    EXPECT_EQ(QJsonDocument::fromJson(subscriptions[0].payload).array(), QJsonArray({"binding"}));
+    EXPECT_EQ(QJsonDocument::fromJson(subscriptions[0].payload).array(),
+              QJsonArray({"binding", "workspace"}));
 
     const QByteArray first = bindingEvent("nop first");
     const QByteArray workspaceEvent = FakeSwayServer::message(0x80000000, R"({"change": "focus"})");
@@ -193,6 +197,11 @@ TEST(SwayIpcTest, BindingEventsReachTheMainThreadWholeAndInOrder) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return commands.size() >= 3; }, waitLimitMs));
     EXPECT_EQ(commands, QStringList({"nop first", "nop second", "exec foot"}));
     EXPECT_TRUE(onMainThread);
+    EXPECT_EQ(reloads, 0) << "a change of focus is no reload";
+
+    server.sendToSubscribers(
+        {FakeSwayServer::message(0x80000000, R"({"change": "reload", "current": null})")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reloads == 1; }, waitLimitMs));
 }
 
 TEST(SwayIpcTest, AbsurdEventEndsTheSubscription) {

@@ -29,6 +29,7 @@
 #include "platform/linux/X11PanelWindowHints.h"
 #include "platform/linux/X11ScreenCaptureAccess.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/portal/PortalGlobalHotKeys.h"
 #include "platform/linux/portal/PortalScreenshotTool.h"
 #include "platform/linux/session/SessionChoice.h"
 #include "platform/linux/session/SwayKeyMonitors.h"
@@ -124,6 +125,8 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
     globalHotKeys_->setOnXWayland(backends_.windows == SessionBackends::Windows::xwayland);
     if (backends_.shortcut == SessionBackends::Shortcut::swayBinding) {
         sessionHotKeys_ = std::make_unique<SwayGlobalHotKeys>();
+    } else if (backends_.shortcut == SessionBackends::Shortcut::portal) {
+        sessionHotKeys_ = std::make_unique<PortalGlobalHotKeys>();
     }
     if (backends_.clipboard == SessionBackends::Clipboard::wlCopy) {
         wlCopyClipboard_ = std::make_unique<WlCopyClipboard>();

@@ -21,6 +21,7 @@ QString normalised(const QString& command) {
 SwayGlobalHotKeys::SwayGlobalHotKeys(QString socketPath, QObject* parent)
     : QObject(parent), ipc_(std::make_unique<SwayIpc>(std::move(socketPath))) {
     connect(ipc_.get(), &SwayIpc::bindingRun, this, &SwayGlobalHotKeys::bindingRun);
+    connect(ipc_.get(), &SwayIpc::configReloaded, this, &SwayGlobalHotKeys::bindAgain);
 }
 
 SwayGlobalHotKeys::~SwayGlobalHotKeys() {
@@ -77,7 +78,7 @@ std::optional<GlobalHotKeys::HotKeyRef> SwayGlobalHotKeys::registerHotKey(KeyCom
         qWarning("Global hot key: sway refused the binding %s", qUtf8Printable(*combination));
         return std::nullopt;
     }
-    hotKeys_.emplace(ref, HotKey{*combination, command, identity});
+    hotKeys_.emplace(ref, HotKey{keys, *combination, command, identity});
     return ref;
 }
 
@@ -97,6 +98,31 @@ QString SwayGlobalHotKeys::route() const {
     return QStringLiteral(
         "a sway key binding that Clipwren makes while it runs (never written "
         "into your sway config)");
+}
+
+void SwayGlobalHotKeys::bindAgain() {
+    if (hotKeys_.empty()) {
+        return;
+    }
+    const auto config = ipc_->request(SwayIpc::MessageType::getConfig);
+    const QString configText =
+        config ? config->object().value(QLatin1String("config")).toString() : QString();
+    for (auto it = hotKeys_.begin(); it != hotKeys_.end();) {
+        const HotKey& hotKey = it->second;
+        // The user may have bound the keys in the config just reloaded: theirs stays.
+        if (SwayBindingConflicts::isBound(configText, hotKey.keys)) {
+            qWarning("Global hot key: the reloaded sway config binds %s; Clipwren leaves it",
+                     qUtf8Printable(hotKey.combination));
+            it = hotKeys_.erase(it);
+            continue;
+        }
+        if (!ipc_->runCommand(QStringLiteral("bindsym --no-repeat %1 %2")
+                                  .arg(hotKey.combination, hotKey.command))) {
+            qWarning("Global hot key: sway refused the binding %s after reloading its config",
+                     qUtf8Printable(hotKey.combination));
+        }
+        ++it;
+    }
 }
 
 void SwayGlobalHotKeys::bindingRun(const QString& command) {

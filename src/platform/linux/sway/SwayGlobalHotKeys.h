@@ -18,7 +18,9 @@ class SwayIpc;
 // unbind it, this object goes, or sway reloads its config.
 //
 // A combination the user's config already binds is refused rather than taken
-// over. Nothing is available when sway does not answer.
+// over. When sway reloads its config (which drops bindings made at run time)
+// ours are made again, unless the new config binds the keys itself. Nothing
+// is available when sway does not answer.
 class SwayGlobalHotKeys final : public QObject, public GlobalHotKeys {
     Q_OBJECT
 
@@ -40,12 +42,14 @@ public:
 
 private:
     struct HotKey {
+        KeyCombination keys;
         QString combination;  // as given to bindsym
         QString command;      // what sway reports when it runs
         HotKeyIdentity identity;
     };
 
     void bindingRun(const QString& command);
+    void bindAgain();
     void deliver(HotKeyIdentity identity);
 
     std::unique_ptr<SwayIpc> ipc_;

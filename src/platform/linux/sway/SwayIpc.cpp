@@ -266,9 +266,9 @@ bool SwayIpc::subscribeToBindings(int timeoutMs) {
     // The handshake is a request like any other; the events that follow it
     // are read as they come.
     Frame reply;
-    const Outcome outcome =
-        exchange(fd, quint32(MessageType::subscribe), QByteArrayLiteral("[\"binding\"]"),
-                 QDeadlineTimer(std::max(timeoutMs, 0)), reply);
+    const Outcome outcome = exchange(fd, quint32(MessageType::subscribe),
+                                     QByteArrayLiteral("[\"binding\", \"workspace\"]"),
+                                     QDeadlineTimer(std::max(timeoutMs, 0)), reply);
     const auto document = outcome == Outcome::done ? parseJson(reply.payload) : std::nullopt;
     if (!document || !document->object().value(QLatin1String("success")).toBool(false)) {
         ::close(fd);
@@ -326,18 +326,28 @@ void SwayIpc::readEvents() {
         }
         const QByteArray payload = eventBuffer_.mid(headerSize, header->length);
         eventBuffer_.remove(0, headerSize + header->length);
-        if (header->type != bindingEvent) {
+        if (header->type != bindingEvent && header->type != workspaceEvent) {
             continue;
         }
         const QJsonObject event = parseJson(payload).value_or(QJsonDocument()).object();
-        if (event.value(QLatin1String("change")).toString() != QLatin1String("run")) {
-            continue;
+        const QString change = event.value(QLatin1String("change")).toString();
+        if (header->type == workspaceEvent) {
+            // Workspace events come with every change of focus; only a
+            // reload matters here.
+            if (change != QLatin1String("reload")) {
+                continue;
+            }
+            emit configReloaded();
+        } else {
+            if (change != QLatin1String("run")) {
+                continue;
+            }
+            const QString command = event.value(QLatin1String("binding"))
+                                        .toObject()
+                                        .value(QLatin1String("command"))
+                                        .toString();
+            emit bindingRun(command);
         }
-        const QString command = event.value(QLatin1String("binding"))
-                                    .toObject()
-                                    .value(QLatin1String("command"))
-                                    .toString();
-        emit bindingRun(command);
         // A receiver may have destroyed us, or ended the subscription.
         if (alive.isNull() || events_ == nullptr) {
             return;

@@ -28,6 +28,7 @@ public:
         getConfig = 9,
     };
     // Events carry the type of what they report with the high bit set.
+    static constexpr quint32 workspaceEvent = 0x80000000;
     static constexpr quint32 bindingEvent = 0x80000005;
     static constexpr int headerSize = 14;
     // No answer of sway comes near this (a large tree is a few megabytes); a
@@ -63,14 +64,17 @@ public:
     // Runs sway commands; true when sway reports every one of them done.
     bool runCommand(const QString& command, int timeoutMs = defaultTimeoutMs);
 
-    // Opens the subscription to binding events unless it is open; false when
-    // sway does not accept it.
+    // Opens the subscription to binding events (and to workspace events, which
+    // tell of a reloaded config) unless it is open; false when sway does not
+    // accept it.
     bool subscribeToBindings(int timeoutMs = defaultTimeoutMs);
     bool isSubscribed() const;
 
 signals:
     // A binding ran sway's command `command` (as written in its bindsym).
     void bindingRun(const QString& command);
+    // sway read its config again: the bindings made at run time are gone.
+    void configReloaded();
     // The subscription connection closed (sway quit or restarted).
     void subscriptionLost();
 
