@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantMap>
@@ -15,6 +17,7 @@
 #include <optional>
 
 #include "FakePortalBus.h"
+#include "platform/linux/portal/AreaSelector.h"
 #include "platform/linux/portal/PortalRequest.h"
 #include "platform/linux/portal/PortalScreenshotTool.h"
 #include "support/TestFiles.h"
@@ -75,6 +78,32 @@ private:
     QDBusConnection bus_;
 };
 
+// What the user sees of an Area capture, and how the test answers for them.
+struct AreaPick {
+    bool shown = false;
+    bool closed = false;
+    QImage picture;
+    QRect layout;
+    AreaSelector::Answer answer;
+};
+
+// Stands in for the overlay: the test picks the area or gives up.
+class FakeAreaSelector : public AreaSelector {
+public:
+    explicit FakeAreaSelector(std::shared_ptr<AreaPick> pick) : pick_(std::move(pick)) {}
+    ~FakeAreaSelector() override { pick_->closed = true; }
+
+    void select(const QImage& picture, const QRect& layout, Answer answer) override {
+        pick_->shown = true;
+        pick_->picture = picture;
+        pick_->layout = layout;
+        pick_->answer = std::move(answer);
+    }
+
+private:
+    std::shared_ptr<AreaPick> pick_;
+};
+
 struct Finished {
     int status = -1;
     QString complaint;
@@ -86,6 +115,19 @@ QByteArray encoded(const QImage& picture, const char* format) {
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, format);
     return bytes;
+}
+
+// A 2x picture of a 100x50 layout: red, green, blue and yellow quarters.
+QImage quarteredPicture() {
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(100, 0, 100, 50, Qt::green);
+        painter.fillRect(0, 50, 100, 50, Qt::blue);
+        painter.fillRect(100, 50, 100, 50, Qt::yellow);
+    }
+    return picture;
 }
 
 QImage opaquePicture() {
@@ -102,9 +144,11 @@ protected:
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
         portal = std::make_unique<ScreenshotPortalOnBus>(bus.server());
         ASSERT_TRUE(bus.serve(portal.get()));
-        tool = std::make_unique<PortalScreenshotTool>(bus.client(), QStringLiteral("GNOME"),
-                                                      QStringLiteral("xdg-desktop-portal-gnome"),
-                                                      PortalScreenshotTool::Timeouts{2s, 3s});
+        PortalScreenshotTool::AreaSelection areaSelection{
+            [this] { return layout; }, [this] { return std::make_unique<FakeAreaSelector>(pick); }};
+        tool = std::make_unique<PortalScreenshotTool>(
+            bus.client(), QStringLiteral("GNOME"), QStringLiteral("xdg-desktop-portal-gnome"),
+            PortalScreenshotTool::Timeouts{2s, 3s}, std::move(areaSelection));
         outputPath = dir.filePath(QStringLiteral("capture.png"));
         portalFile = dir.filePath(QStringLiteral("Pictures/Screenshot from today.png"));
     }
@@ -126,6 +170,17 @@ protected:
 
     QString lastRequest() const { return portal->asked.last().requestPath; }
 
+    // Starts an Area capture and waits until the portal's picture is shown
+    // for the user to pick on.
+    void showArea(const QImage& picture) {
+        TestFiles::writeFile(portalFile, encoded(picture, "PNG"));
+        launch(QStringLiteral("area"));
+        ASSERT_TRUE(
+            bus.respond(lastRequest(), 0,
+                        {{QStringLiteral("uri"), QUrl::fromLocalFile(portalFile).toString()}}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pick->shown; }, waitLimitMs));
+    }
+
     QTemporaryDir dir;
     FakePortalBus bus;
     std::unique_ptr<ScreenshotPortalOnBus> portal;
@@ -133,11 +188,15 @@ protected:
     QString outputPath;
     QString portalFile;
     std::optional<Finished> finished;
+    // The screens' bounding box, left of and below the origin.
+    QRect layout{-40, 10, 100, 50};
+    std::shared_ptr<AreaPick> pick = std::make_shared<AreaPick>();
 };
 
-TEST_F(PortalScreenshotToolTest, OnlyTheWholeScreenIsAskedForWithoutADialog) {
+// An area is picked on our own picture of the whole desktop.
+TEST_F(PortalScreenshotToolTest, OnlyAWindowIsAskedForInThePortalsDialog) {
     const std::pair<const char*, bool> cases[] = {
-        {"screen", false}, {"area", true}, {"window", true}};
+        {"screen", false}, {"area", false}, {"window", true}};
     for (const auto& [mode, dialog] : cases) {
         launch(QString::fromLatin1(mode));
         const auto& asked = portal->asked.last();
@@ -291,6 +350,58 @@ TEST_F(PortalScreenshotToolTest, AnOutputThatExistsIsNeverWrittenOver) {
     ASSERT_TRUE(waitForFinish());
     EXPECT_EQ(finished->status, PortalScreenshotTool::failedStatus);
     EXPECT_EQ(TestFiles::readFile(outputPath), QByteArray("someone else's"));
+}
+
+TEST_F(PortalScreenshotToolTest, ThePickedAreaIsCutFromThePortalsPictureInItsPixels) {
+    showArea(quarteredPicture());
+    EXPECT_EQ(pick->layout, layout);
+    EXPECT_EQ(pick->picture.size(), QSize(200, 100));
+    EXPECT_FALSE(QFile::exists(portalFile));
+    EXPECT_FALSE(finished.has_value()) << "the user has not picked yet";
+
+    // Logical (-20, 20) is 20, 10 into the layout: pixels 40, 20 of the picture.
+    pick->answer(QRect(-20, 20, 50, 30));
+    ASSERT_TRUE(waitForFinish());
+    EXPECT_EQ(finished->status, 0) << finished->complaint.toStdString();
+    EXPECT_TRUE(pick->closed);
+    const QByteArray written = TestFiles::readFile(outputPath);
+    ASSERT_TRUE(written.startsWith("\x89PNG"));
+    const QImage area = QImage::fromData(written);
+    ASSERT_EQ(area.size(), QSize(100, 60));
+    const std::pair<QPoint, QColor> pixels[] = {
+        {{0, 0}, Qt::red},   {{59, 29}, Qt::red},  {{60, 0}, Qt::green},   {{99, 29}, Qt::green},
+        {{0, 30}, Qt::blue}, {{59, 59}, Qt::blue}, {{60, 30}, Qt::yellow}, {{99, 59}, Qt::yellow},
+    };
+    for (const auto& [at, colour] : pixels) {
+        EXPECT_EQ(area.pixelColor(at), QColor(colour)) << at.x() << "," << at.y();
+    }
+}
+
+TEST_F(PortalScreenshotToolTest, GivingUpOnTheAreaIsACancelThatWritesNothing) {
+    const std::pair<const char*, std::optional<QRect>> cases[] = {
+        {"given up", std::nullopt}, {"an area off the screens", QRect(500, 500, 20, 20)}};
+    for (const auto& [what, answer] : cases) {
+        finished.reset();
+        *pick = AreaPick();
+        showArea(quarteredPicture());
+        pick->answer(answer);
+        ASSERT_TRUE(waitForFinish()) << what;
+        EXPECT_EQ(finished->status, PortalScreenshotTool::cancelledStatus) << what;
+        EXPECT_TRUE(finished->complaint.isEmpty()) << what;
+        EXPECT_TRUE(pick->closed) << what;
+        EXPECT_FALSE(QFile::exists(outputPath)) << what;
+    }
+}
+
+TEST_F(PortalScreenshotToolTest, AnEndedRunClosesTheAreaPickerAndIsNeverAnswered) {
+    showArea(quarteredPicture());
+    tool->terminateAll();
+    EXPECT_TRUE(pick->closed);
+    // An answer that comes anyway.
+    pick->answer(QRect(-20, 20, 50, 30));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(finished.has_value());
+    EXPECT_FALSE(QFile::exists(outputPath));
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <QDBusConnection>
 #include <QImage>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/CaptureTool.h"
+#include "platform/linux/portal/AreaSelector.h"
 
 class PortalRequest;
 
@@ -16,10 +20,13 @@ class PortalRequest;
 // ours may read the screen (GNOME, KDE Plasma). Answers the capture program's
 // command line (`--mode area|window|screen OUTPUT`) with the program's exit
 // statuses, so the app treats both alike: a Screen capture asks the portal
-// for the whole desktop without a dialog; Area and Window open the portal's
-// own dialog, where the user picks what to take. The picture the portal saved
-// for us becomes the output file and is then removed, so nothing is left
-// behind in the user's pictures.
+// for the whole desktop without a dialog; so does an Area capture, which then
+// shows that picture, frozen, over the screens for the user to pick an area
+// of (the portals' own dialogs have no area mode, or a roundabout one); a
+// Window capture opens the portal's own dialog, where the user picks the
+// window. The picture the portal saved for us becomes the output file (or its
+// picked area does) and is then removed, so nothing is left behind in the
+// user's pictures.
 class PortalScreenshotTool final : public QObject, public CaptureTool {
     Q_OBJECT
 
@@ -36,10 +43,23 @@ public:
     // 30 s without a dialog, 5 min with one.
     static Timeouts defaultTimeouts();
 
+    // How an Area capture lets the user pick the area.
+    struct AreaSelection {
+        // The bounding box of all screens in logical coordinates: what the
+        // portal's picture of the whole desktop shows.
+        std::function<QRect()> layout;
+        // A new selector for each Area capture.
+        std::function<std::unique_ptr<AreaSelector>()> newSelector;
+    };
+    // Our overlay, over the union of the screens' geometries.
+    static AreaSelection overlayAreaSelection();
+
     // `desktopName` names the desktop in messages ("GNOME"); `portalPackage`
     // is the package that provides its portal, for when none answers.
     PortalScreenshotTool(QDBusConnection bus, QString desktopName, QString portalPackage,
-                         Timeouts timeouts = defaultTimeouts(), QObject* parent = nullptr);
+                         Timeouts timeouts = defaultTimeouts(),
+                         AreaSelection areaSelection = overlayAreaSelection(),
+                         QObject* parent = nullptr);
     ~PortalScreenshotTool() override;
 
     Launch launch(const QStringList& arguments, Completion completion) override;
@@ -54,12 +74,41 @@ private:
         int status = 0;
         QString complaint;
     };
+    // The portal's picture, read from its file, which is then removed.
+    struct Picture {
+        QImage image;
+        QByteArray bytes;
+    };
+    // An Area capture waiting on the user's pick.
+    struct PendingArea {
+        quint64 id = 0;
+        std::unique_ptr<AreaSelector> selector;
+        QImage picture;
+        QRect layout;
+        QString outputPath;
+        Completion completion;
+    };
+
+    // Reads the picture the portal saved at `uri`; fails with the outcome.
+    std::optional<Picture> readPicture(const QString& uri, Outcome& failed) const;
     Outcome takePicture(const QString& uri, const QString& outputPath) const;
+    // Shows the portal's picture for the user to pick an area of; fails with
+    // the outcome, or is under way (nothing).
+    std::optional<Outcome> selectArea(const QString& uri, const QString& outputPath,
+                                      const Completion& completion);
+    void areaAnswered(quint64 id, std::optional<QRect> logicalRect);
+    Outcome takeArea(const PendingArea& pending, const QRect& logicalRect) const;
+    // Writes the PNG to a new file at `outputPath`, never over one that exists;
+    // nothing is left of a file that could not be written.
+    static Outcome writeOutput(const QString& outputPath, const QByteArray& png);
     QString failure(const QString& what) const;
 
     QDBusConnection bus_;
     QString desktopName_;
     QString portalPackage_;
     Timeouts timeouts_;
+    AreaSelection areaSelection_;
     std::vector<std::unique_ptr<PortalRequest>> requests_;
+    std::vector<PendingArea> areas_;
+    quint64 lastAreaId_ = 0;
 };
