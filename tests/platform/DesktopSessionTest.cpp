@@ -112,6 +112,8 @@ TEST(SessionBackendsTest, EachSessionGetsTheBackendsThatWorkThere) {
     const QString wlCopy = QStringLiteral("wl-copy");
     const std::pair<QString, QString> xwayland{"DISPLAY", ":1"};
     const std::pair<QString, QString> swaySocket{"SWAYSOCK", "/run/s.sock"};
+    SessionBusServices startable = answering(true, nullptr, 0, 0);
+    startable.portalStartable = true;
     const BackendsCase cases[] = {
         {"X11 keeps everything on the X server",
          {Kind::x11, {}},
@@ -186,6 +188,15 @@ TEST(SessionBackendsTest, EachSessionGetsTheBackendsThatWorkThere) {
          Shortcut::portal,
          Windows::xwayland,
          answering(true, nullptr, 2, 1)},
+        {"KDE whose portal is not started yet",
+         {Kind::kde, "KWin"},
+         {xwayland},
+         {wlCopy},
+         Capture::portal,
+         Clipboard::wlCopy,
+         Shortcut::portal,
+         Windows::xwayland,
+         startable},
         {"GNOME keeps Qt's clipboard on XWayland",
          {Kind::gnome, "Mutter"},
          {xwayland},

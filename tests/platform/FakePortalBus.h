@@ -31,9 +31,10 @@ public:
         bus_.stop();
     }
 
-    // Empty when the bus is up, else why not.
-    QString start() {
-        address_ = bus_.start(dir_.path());
+    // Empty when the bus is up, else why not. The bus can start the services
+    // whose .service files are in `serviceFolder`.
+    QString start(const QString& serviceFolder = {}) {
+        address_ = bus_.start(dir_.path(), serviceFolder);
         if (address_.isEmpty()) {
             return bus_.error();
         }

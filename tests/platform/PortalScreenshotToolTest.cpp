@@ -237,7 +237,7 @@ TEST_F(PortalScreenshotToolTest, ThePortalsPictureBecomesTheOutputAndIsRemoved) 
 }
 
 TEST_F(PortalScreenshotToolTest, CancellingThePortalsDialogIsACancelThatSaysNothing) {
-    launch(QStringLiteral("area"));
+    launch(QStringLiteral("window"));
     ASSERT_TRUE(bus.respond(lastRequest(), 1));
     ASSERT_TRUE(waitForFinish());
     EXPECT_EQ(finished->status, PortalScreenshotTool::cancelledStatus);

@@ -2,10 +2,12 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "FakePortalBus.h"
 #include "platform/linux/session/SessionBusServices.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -83,6 +85,24 @@ TEST(SessionBusServicesTest, TheCompositorsAndPortalVersionsAreReadFromTheBus) {
     EXPECT_EQ(services.globalShortcutsPortal, 1u);
     server.unregisterObject(PortalRequest::objectPath);
     server.unregisterObject(QStringLiteral("/org/gnome/Shell"));
+}
+
+// A portal the bus could start is not waited for: it is asked to start, and
+// what it offers is left to its first use.
+TEST(SessionBusServicesTest, APortalNotRunningYetIsStartedWithoutWaitingForIt) {
+    QTemporaryDir services;
+    TestFiles::writeFile(services.filePath(QStringLiteral("portal.service")),
+                         "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\n"
+                         "Exec=/bin/sleep 30\n");
+    FakePortalBus bus;
+    const QString problem = bus.start(services.path());
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+
+    const SessionBusServices found = SessionBusServices::probe(bus.client());
+    EXPECT_TRUE(found.portalStartable);
+    EXPECT_EQ(found.screenshotPortal, 0u);
+    EXPECT_TRUE(found.mayHaveScreenshotPortal());
+    EXPECT_TRUE(found.mayHaveGlobalShortcutsPortal());
 }
 
 TEST(SessionBusServicesTest, NoBusAnswersNothing) {

@@ -95,7 +95,7 @@ SessionBackends SessionBackends::choose(const DesktopSession& session,
 
     if (session.kind == DesktopSession::Kind::wlroots) {
         backends.capture = Capture::wlroots;
-    } else if (services.screenshotPortal > 0) {
+    } else if (services.mayHaveScreenshotPortal()) {
         backends.capture = Capture::portal;
         backends.portalPackage = portalPackageOf(session);
     } else {
@@ -114,7 +114,7 @@ SessionBackends SessionBackends::choose(const DesktopSession& session,
     // none (KDE's on a GNOME before 48, which would bind nothing there): it
     // is used only where the desktop itself serves it.
     const bool shortcutsPortal =
-        services.globalShortcutsPortal > 0 &&
+        services.mayHaveGlobalShortcutsPortal() &&
         (session.kind == DesktopSession::Kind::kde ||
          (session.kind == DesktopSession::Kind::gnome && services.gnomeShellMajor() >= 48));
     backends.shortcut = sway              ? Shortcut::swayBinding

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QStringList>
 #include <QVariant>
@@ -59,12 +60,7 @@ SessionBusServices SessionBusServices::probe(const QDBusConnection& connection,
                      QStringLiteral("org.gnome.Shell"), QStringLiteral("ShellVersion"), timeoutMs)
                 .toString();
     }
-    // The portal is started on demand: ask only when it runs or can be started.
-    const bool portal = owned(portalService) ||
-                        busQuestion(bus, QStringLiteral("ListActivatableNames"), {}, timeoutMs)
-                            .toStringList()
-                            .contains(portalService);
-    if (portal) {
+    if (owned(portalService)) {
         const auto version = [&](const QString& interface) {
             return property(bus, portalService, portalPath, interface, QStringLiteral("version"),
                             timeoutMs)
@@ -73,6 +69,16 @@ SessionBusServices SessionBusServices::probe(const QDBusConnection& connection,
         services.screenshotPortal = version(QStringLiteral("org.freedesktop.portal.Screenshot"));
         services.globalShortcutsPortal =
             version(QStringLiteral("org.freedesktop.portal.GlobalShortcuts"));
+    } else if (busQuestion(bus, QStringLiteral("ListActivatableNames"), {}, timeoutMs)
+                   .toStringList()
+                   .contains(portalService)) {
+        services.portalStartable = true;
+        // Started now, it is ready by the first capture.
+        QDBusMessage start = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("StartServiceByName"));
+        start.setArguments({portalService, 0u});
+        bus.asyncCall(start);
     }
     return services;
 }
