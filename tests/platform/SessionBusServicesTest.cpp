@@ -93,7 +93,7 @@ TEST(SessionBusServicesTest, APortalNotRunningYetIsStartedWithoutWaitingForIt) {
     QTemporaryDir services;
     TestFiles::writeFile(services.filePath(QStringLiteral("portal.service")),
                          "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\n"
-                         "Exec=/bin/sleep 30\n");
+                         "Exec=/bin/false\n");
     FakePortalBus bus;
     const QString problem = bus.start(services.path());
     ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
