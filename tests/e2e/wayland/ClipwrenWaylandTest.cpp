@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <iostream>
 
 #include "Polling.h"
@@ -259,4 +261,27 @@ std::optional<QRect> ClipwrenWaylandTest::settledGeometry(WindowId window, QRect
         },
         10s);
     return geometry;
+}
+
+std::unique_ptr<QProcess> ClipwrenWaylandTest::connectPointer(RfbPointer& pointer, QString* error) {
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0)) {
+            *error = QStringLiteral("no free port on the loopback interface");
+            return nullptr;
+        }
+        port = probe.serverPort();
+    }
+    auto vnc = desktop().launch(QStringLiteral("wayvnc"),
+                                {QStringLiteral("127.0.0.1"), QString::number(port)},
+                                desktop().environment());
+    const bool connected = e2e::waitUntil(
+        [&] { return pointer.connectTo(port, error) || vnc->state() == QProcess::NotRunning; },
+        30s);
+    if (!connected || vnc->state() == QProcess::NotRunning) {
+        *error = QStringLiteral("wayvnc did not serve the desktop: ") + *error;
+        return nullptr;
+    }
+    return vnc;
 }

@@ -13,6 +13,7 @@
 #include "CaptureToolRecorder.h"
 #include "ClipwrenProcess.h"
 #include "QtValuePrinting.h"
+#include "RfbPointer.h"
 #include "TestHome.h"
 #include "TestImageViewer.h"
 #include "WaylandDesktop.h"
@@ -66,6 +67,9 @@ protected:
     static QString pictureDifference(const QImage& actual, const QImage& expected);
     // The clipboard's types as wl-paste lists them (none when it is empty).
     QStringList clipboardTypes() const;
+    // Serves the desktop over VNC (wayvnc) on a free loopback port and
+    // connects `pointer` to it: the server, or nothing, with why in `error`.
+    std::unique_ptr<QProcess> connectPointer(RfbPointer& pointer, QString* error);
 
     TestHome home_;
     CaptureToolRecorder recorder_;

@@ -1,23 +1,14 @@
 // An area capture on sway: the user drags a rectangle (slurp) with a real
 // pointer, here wayvnc's virtual one, and the saved picture is that rectangle
 // of the screen.
-#include <QHostAddress>
 #include <QPainter>
-#include <QTcpServer>
 
 #include "ClipwrenWaylandTest.h"
 #include "Polling.h"
-#include "RfbPointer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// A TCP port on the loopback interface that no one listens on now.
-quint16 freePort() {
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
-}
 
 // The picture with a box painted over in one colour.
 QImage withoutBox(const QImage& picture, QRect box) {
@@ -39,19 +30,10 @@ TEST_F(WaylandAreaEndToEndTest, DraggedAreaIsSavedAsThatPartOfTheScreen) {
     const QImage reference = settledScreenshot();
     ASSERT_EQ(reference.size(), layoutSize) << "grim could not take the reference picture";
 
-    const quint16 port = freePort();
-    ASSERT_NE(port, 0);
-    const auto vnc = desktop().launch(QStringLiteral("wayvnc"),
-                                      {QStringLiteral("127.0.0.1"), QString::number(port)},
-                                      desktop().environment());
     RfbPointer pointer;
     QString error;
-    ASSERT_TRUE(
-        e2e::waitUntil(
-            [&] { return pointer.connectTo(port, &error) || vnc->state() == QProcess::NotRunning; },
-            30s) &&
-        vnc->state() != QProcess::NotRunning)
-        << "wayvnc did not serve the desktop: " << error.toStdString();
+    const auto vnc = connectPointer(pointer, &error);
+    ASSERT_TRUE(vnc) << error.toStdString();
     ASSERT_EQ(pointer.screenSize(), layoutSize);
 
     ASSERT_EQ(app_.launchAgain({QStringLiteral("--capture"), QStringLiteral("area")}), 0);

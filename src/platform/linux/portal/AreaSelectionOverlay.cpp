@@ -24,6 +24,7 @@ constexpr int labelPadding = 4;
 AreaSelectionOverlay::AreaSelectionOverlay(QWidget* parent)
     : QWidget(parent,
               Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setWindowTitle(QStringLiteral("Clipwren Area Selection"));
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
