@@ -256,12 +256,12 @@ std::optional<GlobalHotKeys::EventHandlerRef> X11GlobalHotKeys::installEventHand
         return std::nullopt;
     }
     const EventHandlerRef ref = nextRef_++;
-    handlers_.emplace(ref, std::move(handler));
+    handlers_.add(ref, std::move(handler));
     return ref;
 }
 
 void X11GlobalHotKeys::removeEventHandler(EventHandlerRef handler) {
-    handlers_.erase(handler);
+    handlers_.remove(handler);
 }
 
 std::optional<GlobalHotKeys::HotKeyRef> X11GlobalHotKeys::registerHotKey(KeyCombination keys,
@@ -301,16 +301,6 @@ void X11GlobalHotKeys::unregisterHotKey(HotKeyRef hotKey) {
     }
     ungrab(server_->connection, server_->root, found->second.keyGrab);
     hotKeys_.erase(found);
-}
-
-void X11GlobalHotKeys::deliver(HotKeyIdentity identity) {
-    // Handlers may remove themselves or others while they run.
-    const auto snapshot = handlers_;
-    for (const auto& [ref, handler] : snapshot) {
-        if (handlers_.count(ref) != 0) {
-            handler(identity);
-        }
-    }
 }
 
 void X11GlobalHotKeys::keyboardMapChanged() {
@@ -354,7 +344,8 @@ bool X11GlobalHotKeys::nativeEventFilter(const QByteArray& eventType, void* mess
                 if (hotKey.keyGrab.matches(press->detail, press->state) &&
                     hotKey.repeats.press(press->time)) {
                     const HotKeyIdentity identity = hotKey.identity;
-                    deliver(identity);  // may unregister: touch nothing of ours afterwards
+                    handlers_.deliver(
+                        identity);  // may unregister: touch nothing of ours afterwards
                     return false;
                 }
             }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/GlobalHotKeys.h"
+#include "platform/linux/HotKeyHandlers.h"
 #include "platform/linux/KeyRepeatFilter.h"
 
 // Hot keys as passive key grabs on the root window. A combination becomes one
@@ -69,11 +70,10 @@ private:
 
     bool connect();
     void keyboardMapChanged();
-    void deliver(HotKeyIdentity identity);
 
     std::unique_ptr<Server> server_;
     quint64 nextRef_ = 1;
-    std::map<EventHandlerRef, EventHandler> handlers_;
+    HotKeyHandlers handlers_;
     std::map<HotKeyRef, HotKey> hotKeys_;
     bool onXWayland_ = false;
 };

@@ -158,12 +158,12 @@ PortalGlobalHotKeys::~PortalGlobalHotKeys() {
 std::optional<GlobalHotKeys::EventHandlerRef> PortalGlobalHotKeys::installEventHandler(
     EventHandler handler) {
     const EventHandlerRef ref = nextRef_++;
-    handlers_.emplace(ref, std::move(handler));
+    handlers_.add(ref, std::move(handler));
     return ref;
 }
 
 void PortalGlobalHotKeys::removeEventHandler(EventHandlerRef handler) {
-    handlers_.erase(handler);
+    handlers_.remove(handler);
 }
 
 std::optional<GlobalHotKeys::HotKeyRef> PortalGlobalHotKeys::registerHotKey(
@@ -320,18 +320,8 @@ void PortalGlobalHotKeys::activated(const QDBusMessage& signal) {
     for (const auto& [ref, hotKey] : hotKeys_) {
         if (hotKey.shortcut.id == id) {
             const HotKeyIdentity identity = hotKey.identity;
-            deliver(identity);  // may unregister: touch nothing of ours afterwards
+            handlers_.deliver(identity);  // may unregister: touch nothing of ours afterwards
             return;
-        }
-    }
-}
-
-void PortalGlobalHotKeys::deliver(HotKeyIdentity identity) {
-    // Handlers may remove themselves or others while they run.
-    const auto snapshot = handlers_;
-    for (const auto& [ref, handler] : snapshot) {
-        if (handlers_.count(ref) != 0) {
-            handler(identity);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/GlobalHotKeys.h"
+#include "platform/linux/HotKeyHandlers.h"
 
 class PortalRequest;
 
@@ -82,14 +83,13 @@ private:
     void createSession(const std::vector<Shortcut>& shortcuts);
     void closeSession(bool thenUpdate);
     void reportFailure(const std::vector<Shortcut>& shortcuts, const QString& why) const;
-    void deliver(HotKeyIdentity identity);
 
     QDBusConnection bus_;
     std::chrono::milliseconds answerLimit_;
     std::unique_ptr<PortalRequest> request_;
     QTimer updateTimer_;
     quint64 nextRef_ = 1;
-    std::map<EventHandlerRef, EventHandler> handlers_;
+    HotKeyHandlers handlers_;
     std::map<HotKeyRef, HotKey> hotKeys_;
     // The shortcuts last asked of the portal: those of the open or coming
     // session, or those it refused.

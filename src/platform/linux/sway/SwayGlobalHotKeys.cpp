@@ -42,12 +42,12 @@ std::optional<GlobalHotKeys::EventHandlerRef> SwayGlobalHotKeys::installEventHan
         return std::nullopt;
     }
     const EventHandlerRef ref = nextRef_++;
-    handlers_.emplace(ref, std::move(handler));
+    handlers_.add(ref, std::move(handler));
     return ref;
 }
 
 void SwayGlobalHotKeys::removeEventHandler(EventHandlerRef handler) {
-    handlers_.erase(handler);
+    handlers_.remove(handler);
 }
 
 std::optional<GlobalHotKeys::HotKeyRef> SwayGlobalHotKeys::registerHotKey(KeyCombination keys,
@@ -130,18 +130,8 @@ void SwayGlobalHotKeys::bindingRun(const QString& command) {
     for (const auto& [ref, hotKey] : hotKeys_) {
         if (hotKey.command == ran) {
             const HotKeyIdentity identity = hotKey.identity;
-            deliver(identity);  // may unregister: touch nothing of ours afterwards
+            handlers_.deliver(identity);  // may unregister: touch nothing of ours afterwards
             return;
-        }
-    }
-}
-
-void SwayGlobalHotKeys::deliver(HotKeyIdentity identity) {
-    // Handlers may remove themselves or others while they run.
-    const auto snapshot = handlers_;
-    for (const auto& [ref, handler] : snapshot) {
-        if (handlers_.count(ref) != 0) {
-            handler(identity);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/GlobalHotKeys.h"
+#include "platform/linux/HotKeyHandlers.h"
 
 class SwayIpc;
 
@@ -50,10 +51,9 @@ private:
 
     void bindingRun(const QString& command);
     void bindAgain();
-    void deliver(HotKeyIdentity identity);
 
     std::unique_ptr<SwayIpc> ipc_;
     quint64 nextRef_ = 1;
-    std::map<EventHandlerRef, EventHandler> handlers_;
+    HotKeyHandlers handlers_;
     std::map<HotKeyRef, HotKey> hotKeys_;
 };
