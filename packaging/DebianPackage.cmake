@@ -11,11 +11,12 @@ set(CPACK_PACKAGE_VENDOR "The Clipwren developers")
 set(CPACK_PACKAGE_CONTACT "Clipwren maintainers <maintainers@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screenshot tool for the system tray")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Clipwren is a screenshot utility for X11 desktops and sway that lives in the
-system tray. Press Super+Shift+S (or use the tray menu or the command line)
-to capture an area, a window or the whole screen. Every capture is copied to
-the clipboard at once and can be saved as a PNG or JPEG file; a preview card
-and the tray menu's recent captures keep it within reach.")
+  "Clipwren is a screenshot utility for X11 desktops and Wayland sessions (sway,
+Hyprland, KDE Plasma, GNOME) that lives in the system tray. Press
+Super+Shift+S (or use the tray menu or the command line) to capture an area,
+a window or the whole screen. Every capture is copied to the clipboard at once
+and can be saved as a PNG or JPEG file; a preview card and the tray menu's
+recent captures keep it within reach.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The package also carries what only a Debian package has (its lintian
 # overrides), kept out of `make install` in a component of its own.

@@ -62,3 +62,7 @@ CaptureFailureReport CaptureFailureReport::noPrivateFolder() {
                   QStringLiteral("Make sure your runtime folder (XDG_RUNTIME_DIR) or temporary "
                                  "folder exists, is yours and has free space."));
 }
+
+CaptureFailureReport CaptureFailureReport::accessRefused(const QString& remedy) {
+    return report(QStringLiteral("the desktop refuses screenshots to Clipwren"), remedy);
+}

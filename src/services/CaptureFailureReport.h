@@ -25,4 +25,6 @@ struct CaptureFailureReport {
     static CaptureFailureReport noReadablePicture();
     // There is no private folder for the program to write into.
     static CaptureFailureReport noPrivateFolder();
+    // The user told the desktop to refuse screenshots; `remedy` says how to undo that.
+    static CaptureFailureReport accessRefused(const QString& remedy);
 };

@@ -161,6 +161,11 @@ void CaptureService::beginSystemCapture(const QStringList& arguments, CaptureMod
     removeEscapeMonitors();
 
     if (!platform_.screenCaptureAccess.preflight() && !platform_.screenCaptureAccess.request()) {
+        // The desktop asks the user now, or will never ask again: that is said.
+        if (const QString remedy = platform_.screenCaptureAccess.refusalRemedy();
+            !remedy.isEmpty()) {
+            reportCaptureFailure(CaptureFailureReport::accessRefused(remedy));
+        }
         setState(CaptureState::idle());
         return;
     }

@@ -9,6 +9,8 @@
 
 PermissionService::PermissionService(Facilities facilities, QObject* parent)
     : QObject(parent), facilities_(facilities) {
+    // An answer the user gives the desktop later is read as it comes.
+    facilities_.screenCaptureAccess.setAnswerHandler([this] { checkScreenRecording(); });
     // The service itself is the context of the connection and of every
     // deferred job, so nothing runs once it is gone.
     if (qGuiApp != nullptr) {
@@ -22,9 +24,14 @@ PermissionService::PermissionService(Facilities facilities, QObject* parent)
 }
 
 PermissionService::~PermissionService() {
+    facilities_.screenCaptureAccess.setAnswerHandler(nullptr);
     if (didBecomeActiveObserver_) {
         disconnect(didBecomeActiveObserver_);
     }
+}
+
+QString PermissionService::screenRecordingRemedy() const {
+    return facilities_.screenCaptureAccess.refusalRemedy();
 }
 
 void PermissionService::checkAllPermissions() {

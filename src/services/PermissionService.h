@@ -36,6 +36,8 @@ public:
     bool screenRecordingGranted() const { return screenRecordingGranted_; }
     bool accessibilityGranted() const { return accessibilityGranted_; }
     bool isWaitingForPermission() const { return isWaitingForPermission_; }
+    // How to undo a refusal of screen access the desktop keeps; empty when there is none.
+    QString screenRecordingRemedy() const;
 
     // Re-reads both permissions; either one found granted ends a wait.
     void checkAllPermissions();

@@ -22,8 +22,17 @@ public:
         return requestAnswer;
     }
 
+    QString refusalRemedy() const override { return remedy; }
+    void setAnswerHandler(std::function<void()> handler) override {
+        answerHandler = std::move(handler);
+    }
+
     bool preflightAnswer = true;
     bool requestAnswer = true;
+    // Said when access is refused for good.
+    QString remedy;
+    // Where a late answer is told.
+    std::function<void()> answerHandler;
     // When set, preflight and request both answer from it (and count as checks).
     mutable std::optional<FakePermissionAnswer> answer;
     int requestCalls = 0;

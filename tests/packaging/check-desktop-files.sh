@@ -15,6 +15,9 @@ if desktop-file-validate "$desktop_file" | grep -v ': hint: '; then
   exit 1
 fi
 grep -qx "Icon=$app_id" "$desktop_file"
+# KDE Plasma matches the entry to the running program by the whole Exec value.
+grep -qx "Exec=/usr/bin/clipwren" "$desktop_file"
+grep -qx "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2" "$desktop_file"
 [[ -f "$root/share/icons/hicolor/scalable/apps/$app_id.svg" ]]
 
 metainfo="$root/share/metainfo/$app_id.metainfo.xml"

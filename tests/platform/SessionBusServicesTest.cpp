@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "FakePortalBus.h"
+#include "ServingThread.h"
 #include "platform/linux/session/SessionBusServices.h"
 #include "support/TestFiles.h"
 
@@ -38,15 +39,6 @@ class GnomeShell : public QObject {
 
 public:
     QString shellVersion() const { return QStringLiteral("48.2"); }
-};
-
-// A thread that is ended however the test ends.
-class ServingThread : public QThread {
-public:
-    ~ServingThread() override {
-        quit();
-        wait();
-    }
 };
 
 TEST(SessionBusServicesTest, TheCompositorsAndPortalVersionsAreReadFromTheBus) {

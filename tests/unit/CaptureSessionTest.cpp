@@ -239,6 +239,21 @@ TEST_F(CaptureSessionTest, RefusedAccessEndsTheSessionWithoutARun) {
     EXPECT_EQ(h.fakes.screenCaptureAccess.requestCalls, 1);
     EXPECT_TRUE(h.fakes.captureTool.runs.isEmpty());
     EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_TRUE(h.fakes.notifications.notices.isEmpty()) << "the desktop is asking the user";
+}
+
+TEST_F(CaptureSessionTest, AccessRefusedForGoodIsSaidWithHowToUndoIt) {
+    h.fakes.screenCaptureAccess.preflightAnswer = false;
+    h.fakes.screenCaptureAccess.requestAnswer = false;
+    h.fakes.screenCaptureAccess.remedy = u"To be asked again, run: forget-it"_qs;
+    h.service.selectMode(CaptureMode::area);
+    h.fakes.scheduler.advance(milliseconds(1000));
+    EXPECT_TRUE(h.fakes.captureTool.runs.isEmpty());
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    ASSERT_EQ(h.fakes.notifications.notices.size(), 1);
+    EXPECT_EQ(h.fakes.notifications.notices.first().summary, u"Screenshot not taken"_qs);
+    EXPECT_EQ(h.fakes.notifications.notices.first().body,
+              u"The desktop refuses screenshots to Clipwren. To be asked again, run: forget-it"_qs);
 }
 
 TEST_F(CaptureSessionTest, AToolThatCannotStartEndsTheSession) {

@@ -81,6 +81,24 @@ TEST_F(PermissionServiceTest, ChecksFollowTheDesktopAsItChanges) {
     EXPECT_FALSE(service().screenRecordingGranted());
 }
 
+TEST_F(PermissionServiceTest, ALateAnswerToTheDesktopsQuestionIsReadAsItComesAndEndsTheWait) {
+    windows.add("onboarding", 3);
+    service().requestScreenRecording();
+    scheduler.runPending();
+    ASSERT_TRUE(service().isWaitingForPermission());
+    ASSERT_TRUE(screen.answerHandler);
+
+    screen.answer = FakePermissionAnswer{};
+    screen.answerHandler();
+    EXPECT_TRUE(service().screenRecordingGranted());
+    scheduler.runPending();
+    EXPECT_FALSE(service().isWaitingForPermission());
+    EXPECT_EQ(windows.list[0]->currentLevel, 3);
+
+    service_.reset();
+    EXPECT_FALSE(screen.answerHandler) << "no answer reaches a service that is gone";
+}
+
 TEST_F(PermissionServiceTest, RequestLowersVisibleWindowsOnTheNextTurn) {
     windows.add("onboarding", 3);
     windows.add("hidden", 3, false);

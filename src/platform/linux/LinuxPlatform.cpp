@@ -29,7 +29,12 @@
 #include "platform/linux/X11PanelWindowHints.h"
 #include "platform/linux/X11ScreenCaptureAccess.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/hyprland/HyprlandClients.h"
+#include "platform/linux/hyprland/HyprlandGlobalHotKeys.h"
+#include "platform/linux/hyprland/HyprlandIpc.h"
+#include "platform/linux/kwin/KWinScreenshotTool.h"
 #include "platform/linux/portal/PortalGlobalHotKeys.h"
+#include "platform/linux/portal/PortalScreenCaptureAccess.h"
 #include "platform/linux/portal/PortalScreenshotTool.h"
 #include "platform/linux/session/SessionChoice.h"
 #include "platform/linux/session/SwayKeyMonitors.h"
@@ -96,6 +101,9 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
         // Its own connection: binding events are read on it.
         sessionKeyMonitors_ =
             std::make_unique<SwayKeyMonitors>(*keyMonitors_, std::make_unique<SwayIpc>());
+    } else if (session_.kind == DesktopSession::Kind::wlroots &&
+               !qEnvironmentVariableIsEmpty("HYPRLAND_INSTANCE_SIGNATURE")) {
+        hyprlandIpc_ = std::make_unique<HyprlandIpc>();
     }
     switch (backends_.capture) {
         case SessionBackends::Capture::x11:
@@ -108,6 +116,16 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
                     const auto tree = ipc->request(SwayIpc::MessageType::getTree);
                     return tree ? SwayTree::visibleWindows(*tree) : QList<QRect>();
                 };
+            } else if (hyprlandIpc_) {
+                HyprlandIpc* ipc = hyprlandIpc_.get();
+                windowBoxes = [ipc] {
+                    const auto clients = ipc->requestJson(QStringLiteral("clients"));
+                    const auto monitors =
+                        clients ? ipc->requestJson(QStringLiteral("monitors")) : std::nullopt;
+                    return clients && monitors
+                               ? HyprlandClients::visibleWindows(*clients, *monitors)
+                               : QList<QRect>();
+                };
             }
             sessionCaptureTool_ =
                 std::make_unique<WlrootsCaptureTool>(*captureTool_, std::move(windowBoxes));
@@ -116,6 +134,17 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
         case SessionBackends::Capture::portal:
             sessionCaptureTool_ = std::make_unique<PortalScreenshotTool>(
                 QDBusConnection::sessionBus(), session_.desktopName(), backends_.portalPackage);
+            // GNOME keeps the user's answer to its screenshot question.
+            if (session_.kind == DesktopSession::Kind::gnome) {
+                screenCaptureAccess_ =
+                    std::make_unique<PortalScreenCaptureAccess>(QDBusConnection::sessionBus());
+            }
+            break;
+        case SessionBackends::Capture::kwin:
+            portalCaptureTool_ = std::make_unique<PortalScreenshotTool>(
+                QDBusConnection::sessionBus(), session_.desktopName(), backends_.portalPackage);
+            sessionCaptureTool_ = std::make_unique<KWinScreenshotTool>(
+                QDBusConnection::sessionBus(), *portalCaptureTool_);
             break;
         case SessionBackends::Capture::unavailable:
             sessionCaptureTool_ =
@@ -125,6 +154,8 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
     globalHotKeys_->setOnXWayland(backends_.windows == SessionBackends::Windows::xwayland);
     if (backends_.shortcut == SessionBackends::Shortcut::swayBinding) {
         sessionHotKeys_ = std::make_unique<SwayGlobalHotKeys>();
+    } else if (backends_.shortcut == SessionBackends::Shortcut::hyprlandBinding) {
+        sessionHotKeys_ = std::make_unique<HyprlandGlobalHotKeys>();
     } else if (backends_.shortcut == SessionBackends::Shortcut::portal) {
         sessionHotKeys_ = std::make_unique<PortalGlobalHotKeys>();
     }

@@ -11,6 +11,7 @@ class CaptureTool;
 class GlobalHotKeys;
 class KeyMonitors;
 class Screens;
+class HyprlandIpc;
 class SwayIpc;
 struct SessionChoice;
 class WlCopyClipboard;
@@ -32,7 +33,7 @@ class X11AccessibilityTrust;
 class X11GlobalHotKeys;
 class X11KeyMonitors;
 class X11PanelWindowHints;
-class X11ScreenCaptureAccess;
+class ScreenCaptureAccess;
 class XdgAutostartLoginItem;
 
 // The real platform facilities of a Linux desktop, one of each, created
@@ -71,7 +72,7 @@ private:
     std::unique_ptr<PathFolderBookmarks> folderBookmarks_;
     std::unique_ptr<XdgAutostartLoginItem> loginItems_;
     std::unique_ptr<ClipwrenCaptureTool> captureTool_;
-    std::unique_ptr<X11ScreenCaptureAccess> screenCaptureAccess_;
+    std::unique_ptr<ScreenCaptureAccess> screenCaptureAccess_;
     std::unique_ptr<X11KeyMonitors> keyMonitors_;
     std::unique_ptr<QtScreens> screens_;
     std::unique_ptr<X11PanelWindowHints> panelWindowHints_;
@@ -90,6 +91,9 @@ private:
     // The session's own backends, where it has them; each stands in for the
     // X11 facility above it in platform().
     std::unique_ptr<SwayIpc> swayIpc_;
+    std::unique_ptr<HyprlandIpc> hyprlandIpc_;
+    // What KWin's screenshots fall back to; declared first, so it goes last.
+    std::unique_ptr<CaptureTool> portalCaptureTool_;
     std::unique_ptr<CaptureTool> sessionCaptureTool_;
     std::unique_ptr<WlCopyClipboard> wlCopyClipboard_;
     std::unique_ptr<GlobalHotKeys> sessionHotKeys_;

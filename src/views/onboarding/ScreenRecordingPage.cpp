@@ -8,6 +8,9 @@ ScreenRecordingPage::ScreenRecordingPage(PermissionService& permissionService, Q
 
 PermissionPageContent ScreenRecordingPage::content(PermissionService& permissionService) {
     PermissionService* service = &permissionService;
+    const QString remedy = permissionService.screenRecordingGranted()
+                               ? QString()
+                               : permissionService.screenRecordingRemedy();
     return PermissionPageContent{
         .icon = QStringLiteral("rectangle.dashed.badge.record"),
         .grantedIcon = QStringLiteral("checkmark.shield.fill"),
@@ -16,7 +19,9 @@ PermissionPageContent ScreenRecordingPage::content(PermissionService& permission
         .description = QStringLiteral("Clipwren needs permission to capture\nyour screen content."),
         .isGranted = permissionService.screenRecordingGranted(),
         .actionLabel = QStringLiteral("Grant Access"),
-        .hint = QStringLiteral("If the system asks to restart, your progress here is saved."),
+        .hint = remedy.isEmpty()
+                    ? QStringLiteral("If the system asks to restart, your progress here is saved.")
+                    : remedy,
         .action = [service] { service->requestScreenRecording(); },
         .refreshAction = [service] { service->checkScreenRecording(); },
     };

@@ -1,20 +1,14 @@
 #include "platform/linux/portal/PortalScreenshotTool.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QImageWriter>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 #include <algorithm>
 #include <utility>
 
-#include "platform/linux/portal/AreaSelectionOverlay.h"
 #include "platform/linux/portal/PortalRequest.h"
-#include "platform/linux/portal/SelectionMapping.h"
 
 namespace {
 
@@ -35,18 +29,6 @@ QString shortened(QString text) {
     return text;
 }
 
-// The picture as a PNG, or nothing with `error` saying why.
-std::optional<QByteArray> pngOf(const QImage& picture, QString& error) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(picture)) {
-        error = writer.errorString();
-        return std::nullopt;
-    }
-    return buffer.data();
-}
-
 }  // namespace
 
 PortalScreenshotTool::PortalScreenshotTool(QDBusConnection bus, QString desktopName,
@@ -57,21 +39,10 @@ PortalScreenshotTool::PortalScreenshotTool(QDBusConnection bus, QString desktopN
       desktopName_(std::move(desktopName)),
       portalPackage_(std::move(portalPackage)),
       timeouts_(timeouts),
-      areaSelection_(std::move(areaSelection)) {}
+      areas_(std::move(areaSelection)) {}
 
 PortalScreenshotTool::Timeouts PortalScreenshotTool::defaultTimeouts() {
     return {std::chrono::seconds(30), std::chrono::minutes(5)};
-}
-
-PortalScreenshotTool::AreaSelection PortalScreenshotTool::overlayAreaSelection() {
-    return {[] {
-                QRect layout;
-                for (const QScreen* screen : QGuiApplication::screens()) {
-                    layout |= screen->geometry();
-                }
-                return layout;
-            },
-            [] { return std::make_unique<AreaSelectionOverlay>(); }};
 }
 
 PortalScreenshotTool::~PortalScreenshotTool() {
@@ -151,29 +122,11 @@ CaptureTool::Launch PortalScreenshotTool::launch(const QStringList& arguments,
 void PortalScreenshotTool::terminateAll() {
     // Each request tells the portal it is dropped as it goes.
     requests_.clear();
-    // Each selector closes as it goes, without an answer.
     areas_.clear();
 }
 
 QString PortalScreenshotTool::failure(const QString& what) const {
     return QStringLiteral("%1's screenshot portal %2").arg(desktopName_, what);
-}
-
-QString PortalScreenshotTool::flawOf(const QImage& picture) {
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
-        return QStringLiteral("it is empty or not a picture");
-    }
-    if (!picture.hasAlphaChannel()) {
-        return {};
-    }
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        if (std::any_of(row, row + argb.width(), [](QRgb pixel) { return qAlpha(pixel) != 0; })) {
-            return {};
-        }
-    }
-    return QStringLiteral("it is fully transparent");
 }
 
 std::optional<PortalScreenshotTool::Picture> PortalScreenshotTool::readPicture(
@@ -202,7 +155,7 @@ std::optional<PortalScreenshotTool::Picture> PortalScreenshotTool::readPicture(
     QFile::remove(path);
 
     picture.image.loadFromData(picture.bytes);
-    if (const QString flaw = flawOf(picture.image); !flaw.isEmpty()) {
+    if (const QString flaw = ScreenshotOutput::flawOf(picture.image); !flaw.isEmpty()) {
         failed = {failedStatus, failure(QStringLiteral("gave no usable picture (%1)").arg(flaw))};
         return std::nullopt;
     }
@@ -217,14 +170,9 @@ PortalScreenshotTool::Outcome PortalScreenshotTool::takePicture(const QString& u
         return failed;
     }
     if (isPng(picture->bytes)) {
-        return writeOutput(outputPath, picture->bytes);
+        return ScreenshotOutput::writeNew(outputPath, picture->bytes);
     }
-    QString error;
-    const std::optional<QByteArray> png = pngOf(picture->image, error);
-    if (!png) {
-        return {failedStatus, QStringLiteral("The picture could not be encoded: %1").arg(error)};
-    }
-    return writeOutput(outputPath, *png);
+    return ScreenshotOutput::writePicture(outputPath, picture->image);
 }
 
 std::optional<PortalScreenshotTool::Outcome> PortalScreenshotTool::selectArea(
@@ -234,68 +182,5 @@ std::optional<PortalScreenshotTool::Outcome> PortalScreenshotTool::selectArea(
     if (!picture) {
         return failed;
     }
-    const QRect layout = areaSelection_.layout();
-    if (layout.isEmpty()) {
-        return Outcome{failedStatus, QStringLiteral("There is no screen to pick an area on")};
-    }
-    const quint64 id = ++lastAreaId_;
-    areas_.push_back({id, areaSelection_.newSelector(), std::move(picture->image), layout,
-                      outputPath, completion});
-    const PendingArea& pending = areas_.back();
-    pending.selector->select(pending.picture, layout, [this, id](std::optional<QRect> logicalRect) {
-        areaAnswered(id, logicalRect);
-    });
-    return std::nullopt;
-}
-
-void PortalScreenshotTool::areaAnswered(quint64 id, std::optional<QRect> logicalRect) {
-    const auto found = std::find_if(areas_.begin(), areas_.end(),
-                                    [id](const PendingArea& pending) { return pending.id == id; });
-    // Answered already, or ended by terminateAll.
-    if (found == areas_.end()) {
-        return;
-    }
-    PendingArea pending = std::move(*found);
-    areas_.erase(found);
-    // Selectors answer from the event loop, never from inside their own
-    // handlers, so this one may go now: before the app goes on.
-    pending.selector.reset();
-    const Outcome outcome =
-        logicalRect ? takeArea(pending, *logicalRect) : Outcome{cancelledStatus, QString()};
-    if (pending.completion) {
-        pending.completion(outcome.status, outcome.complaint);
-    }
-}
-
-PortalScreenshotTool::Outcome PortalScreenshotTool::takeArea(const PendingArea& pending,
-                                                             const QRect& logicalRect) const {
-    const QRect pixels =
-        SelectionMapping::pictureRect(logicalRect, pending.layout, pending.picture.size());
-    // An area off the screens holds nothing to take.
-    if (pixels.isEmpty()) {
-        return {cancelledStatus, QString()};
-    }
-    QString error;
-    const std::optional<QByteArray> png = pngOf(pending.picture.copy(pixels), error);
-    if (!png) {
-        return {failedStatus, QStringLiteral("The picture could not be encoded: %1").arg(error)};
-    }
-    return writeOutput(pending.outputPath, *png);
-}
-
-PortalScreenshotTool::Outcome PortalScreenshotTool::writeOutput(const QString& outputPath,
-                                                                const QByteArray& png) {
-    QFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        return {failedStatus,
-                QStringLiteral("Cannot create %1: %2").arg(outputPath, output.errorString())};
-    }
-    const bool written = output.write(png) == png.size() && output.flush();
-    output.close();
-    if (!written || output.error() != QFileDevice::NoError) {
-        const QString why = output.errorString();
-        output.remove();
-        return {failedStatus, QStringLiteral("Cannot write %1: %2").arg(outputPath, why)};
-    }
-    return {0, QString()};
+    return areas_.start(std::move(picture->image), outputPath, completion);
 }

@@ -3,16 +3,15 @@
 #include <QDBusConnection>
 #include <QImage>
 #include <QObject>
-#include <QRect>
 #include <QString>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/CaptureTool.h"
-#include "platform/linux/portal/AreaSelector.h"
+#include "platform/linux/portal/FrozenAreaCaptures.h"
+#include "platform/linux/portal/ScreenshotOutput.h"
 
 class PortalRequest;
 
@@ -31,8 +30,8 @@ class PortalScreenshotTool final : public QObject, public CaptureTool {
     Q_OBJECT
 
 public:
-    static constexpr int cancelledStatus = 1;
-    static constexpr int failedStatus = 3;
+    static constexpr int cancelledStatus = ScreenshotOutput::cancelledStatus;
+    static constexpr int failedStatus = ScreenshotOutput::failedStatus;
 
     struct Timeouts {
         // A request without a dialog: the portal answers at once, or never.
@@ -44,49 +43,25 @@ public:
     static Timeouts defaultTimeouts();
 
     // How an Area capture lets the user pick the area.
-    struct AreaSelection {
-        // The bounding box of all screens in logical coordinates: what the
-        // portal's picture of the whole desktop shows.
-        std::function<QRect()> layout;
-        // A new selector for each Area capture.
-        std::function<std::unique_ptr<AreaSelector>()> newSelector;
-    };
-    // Our overlay, over the union of the screens' geometries.
-    static AreaSelection overlayAreaSelection();
+    using AreaSelection = FrozenAreaCaptures::Selection;
 
     // `desktopName` names the desktop in messages ("GNOME"); `portalPackage`
     // is the package that provides its portal, for when none answers.
     PortalScreenshotTool(QDBusConnection bus, QString desktopName, QString portalPackage,
                          Timeouts timeouts = defaultTimeouts(),
-                         AreaSelection areaSelection = overlayAreaSelection(),
+                         AreaSelection areaSelection = FrozenAreaCaptures::overlaySelection(),
                          QObject* parent = nullptr);
     ~PortalScreenshotTool() override;
 
     Launch launch(const QStringList& arguments, Completion completion) override;
     void terminateAll() override;
 
-    // Why a picture the portal gave cannot be a screenshot ("it is fully transparent"),
-    // or empty when it can.
-    static QString flawOf(const QImage& picture);
-
 private:
-    struct Outcome {
-        int status = 0;
-        QString complaint;
-    };
+    using Outcome = ScreenshotOutcome;
     // The portal's picture, read from its file, which is then removed.
     struct Picture {
         QImage image;
         QByteArray bytes;
-    };
-    // An Area capture waiting on the user's pick.
-    struct PendingArea {
-        quint64 id = 0;
-        std::unique_ptr<AreaSelector> selector;
-        QImage picture;
-        QRect layout;
-        QString outputPath;
-        Completion completion;
     };
 
     // Reads the picture the portal saved at `uri`; fails with the outcome.
@@ -96,19 +71,12 @@ private:
     // the outcome, or is under way (nothing).
     std::optional<Outcome> selectArea(const QString& uri, const QString& outputPath,
                                       const Completion& completion);
-    void areaAnswered(quint64 id, std::optional<QRect> logicalRect);
-    Outcome takeArea(const PendingArea& pending, const QRect& logicalRect) const;
-    // Writes the PNG to a new file at `outputPath`, never over one that exists;
-    // nothing is left of a file that could not be written.
-    static Outcome writeOutput(const QString& outputPath, const QByteArray& png);
     QString failure(const QString& what) const;
 
     QDBusConnection bus_;
     QString desktopName_;
     QString portalPackage_;
     Timeouts timeouts_;
-    AreaSelection areaSelection_;
     std::vector<std::unique_ptr<PortalRequest>> requests_;
-    std::vector<PendingArea> areas_;
-    quint64 lastAreaId_ = 0;
+    FrozenAreaCaptures areas_;
 };

@@ -43,6 +43,8 @@ QString captureName(const SessionBackends& backends) {
             return QStringLiteral("grim and slurp");
         case SessionBackends::Capture::portal:
             return QStringLiteral("screenshot portal");
+        case SessionBackends::Capture::kwin:
+            return QStringLiteral("KWin (the screenshot portal when KWin refuses)");
         case SessionBackends::Capture::unavailable:
             break;
     }
@@ -55,6 +57,8 @@ QString shortcutName(const SessionBackends& backends) {
             return QStringLiteral("X11 key grab");
         case SessionBackends::Shortcut::swayBinding:
             return QStringLiteral("sway binding");
+        case SessionBackends::Shortcut::hyprlandBinding:
+            return QStringLiteral("Hyprland binding");
         case SessionBackends::Shortcut::portal:
             return QStringLiteral("global shortcuts portal");
         case SessionBackends::Shortcut::none:
@@ -95,6 +99,11 @@ SessionBackends SessionBackends::choose(const DesktopSession& session,
 
     if (session.kind == DesktopSession::Kind::wlroots) {
         backends.capture = Capture::wlroots;
+    } else if (session.kind == DesktopSession::Kind::kde && services.kwin) {
+        // KWin hands the pixels over without a dialog to an installed
+        // Clipwren; the portal stays the way when it does not.
+        backends.capture = Capture::kwin;
+        backends.portalPackage = portalPackageOf(session);
     } else if (services.mayHaveScreenshotPortal()) {
         backends.capture = Capture::portal;
         backends.portalPackage = portalPackageOf(session);
@@ -117,7 +126,12 @@ SessionBackends SessionBackends::choose(const DesktopSession& session,
         services.mayHaveGlobalShortcutsPortal() &&
         (session.kind == DesktopSession::Kind::kde ||
          (session.kind == DesktopSession::Kind::gnome && services.gnomeShellMajor() >= 48));
+    const bool hyprland =
+        session.kind == DesktopSession::Kind::wlroots &&
+        session.compositor == QStringLiteral("Hyprland") &&
+        !environment.value(QStringLiteral("HYPRLAND_INSTANCE_SIGNATURE")).isEmpty();
     backends.shortcut = sway              ? Shortcut::swayBinding
+                        : hyprland        ? Shortcut::hyprlandBinding
                         : shortcutsPortal ? Shortcut::portal
                                           : Shortcut::none;
     return backends;

@@ -18,6 +18,8 @@ struct SessionBackends {
         wlroots,
         // The desktop's Screenshot portal (GNOME, KDE Plasma).
         portal,
+        // KWin's own screenshot interface, the portal once KWin refuses it.
+        kwin,
         // No way to read the screen here: every capture fails and says why.
         unavailable,
     };
@@ -32,6 +34,8 @@ struct SessionBackends {
         x11,
         // A binding made through sway's IPC while we run.
         swayBinding,
+        // A binding made through Hyprland's IPC while we run.
+        hyprlandBinding,
         // The desktop's GlobalShortcuts portal (KDE Plasma, GNOME 48 and later).
         portal,
         // None of ours: the user binds `clipwren` in the desktop's settings.
