@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "FakeAreaSelector.h"
 #include "FakePortalBus.h"
 #include "doubles/FakeCaptureTool.h"
 #include "platform/linux/kwin/KWinScreenshotTool.h"
-#include "platform/linux/portal/AreaSelector.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -134,27 +134,6 @@ private:
 
     QDBusConnection bus_;
     std::vector<std::thread> writers_;
-};
-
-struct AreaPick {
-    bool shown = false;
-    QImage picture;
-    QRect layout;
-    AreaSelector::Answer answer;
-};
-
-class FakeAreaSelector : public AreaSelector {
-public:
-    explicit FakeAreaSelector(std::shared_ptr<AreaPick> pick) : pick_(std::move(pick)) {}
-    void select(const QImage& picture, const QRect& layout, Answer answer) override {
-        pick_->shown = true;
-        pick_->picture = picture;
-        pick_->layout = layout;
-        pick_->answer = std::move(answer);
-    }
-
-private:
-    std::shared_ptr<AreaPick> pick_;
 };
 
 struct Finished {

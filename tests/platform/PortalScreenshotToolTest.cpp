@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "FakeAreaSelector.h"
 #include "FakePortalBus.h"
 #include "FakeScreenshotPortal.h"
 #include "platform/linux/portal/AreaSelector.h"
@@ -28,32 +29,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int waitLimitMs = 20000;
-
-// What the user sees of an Area capture, and how the test answers for them.
-struct AreaPick {
-    bool shown = false;
-    bool closed = false;
-    QImage picture;
-    QRect layout;
-    AreaSelector::Answer answer;
-};
-
-// Stands in for the overlay: the test picks the area or gives up.
-class FakeAreaSelector : public AreaSelector {
-public:
-    explicit FakeAreaSelector(std::shared_ptr<AreaPick> pick) : pick_(std::move(pick)) {}
-    ~FakeAreaSelector() override { pick_->closed = true; }
-
-    void select(const QImage& picture, const QRect& layout, Answer answer) override {
-        pick_->shown = true;
-        pick_->picture = picture;
-        pick_->layout = layout;
-        pick_->answer = std::move(answer);
-    }
-
-private:
-    std::shared_ptr<AreaPick> pick_;
-};
 
 struct Finished {
     int status = -1;
