@@ -1,8 +1,9 @@
 #include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
 #include <QDBusContext>
-#include <QDBusMetaType>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFile>
 #include <QMap>
@@ -37,17 +38,29 @@ public:
     }
 
 public slots:
-    // Answered on the serving thread: the lookup is a blocking call.
-    Permissions Lookup(const QString& table, const QString& id, QDBusVariant& data) {
+    // Answered on the serving thread: the lookup is a blocking call. The
+    // reply (a{sas} v) is written out by hand, as the real store sends it.
+    void Lookup(const QString& table, const QString& id) {
         const QMutexLocker locked(&mutex_);
-        data = QDBusVariant(QVariant(QByteArray()));
         if (table != QStringLiteral("screenshot") || id != QStringLiteral("screenshot") ||
             !screenshot_) {
             sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
                            QStringLiteral("No entry for screenshot"));
-            return {};
+            return;
         }
-        return *screenshot_;
+        QDBusArgument permissions;
+        permissions.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QStringList>());
+        for (auto entry = screenshot_->cbegin(); entry != screenshot_->cend(); ++entry) {
+            permissions.beginMapEntry();
+            permissions << entry.key() << entry.value();
+            permissions.endMapEntry();
+        }
+        permissions.endMap();
+        setDelayedReply(true);
+        QDBusMessage reply = message().createReply();
+        reply << QVariant::fromValue(permissions)
+              << QVariant::fromValue(QDBusVariant(QByteArray()));
+        connection().send(reply);
     }
 
 private:
@@ -58,7 +71,6 @@ private:
 class PortalScreenCaptureAccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qDBusRegisterMetaType<Permissions>();
         const QString problem = bus.start();
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
         portal = std::make_unique<ScreenshotPortalOnBus>(bus.server());
@@ -112,8 +124,7 @@ TEST_F(PortalScreenCaptureAccessTest, TheStoredAnswerDecidesAndOnlyARefusalHasAR
             << testCase.what;
     }
     store->setScreenshot(Permissions{{QString(), {QStringLiteral("no")}}});
-    EXPECT_TRUE(
-        access->refusalRemedy().contains(PortalScreenCaptureAccess::forgetRefusalCommand()));
+    EXPECT_TRUE(access->refusalRemedy() == PortalScreenCaptureAccess::refusalText());
 }
 
 TEST_F(PortalScreenCaptureAccessTest, WithoutAStoreThePortalIsLeftToDecide) {

@@ -7,6 +7,7 @@
 #include "doubles/FakeApplicationWindows.h"
 #include "doubles/FakeScreenCaptureAccess.h"
 #include "doubles/ManualScheduler.h"
+#include "platform/linux/portal/PortalScreenCaptureAccess.h"
 #include "services/PermissionService.h"
 #include "support/MouseClicks.h"
 #include "views/common/GlassButton.h"
@@ -140,6 +141,19 @@ TEST_F(PermissionPagesTest, APageBuiltGrantedShowsTheConfirmationWhole) {
     EXPECT_TRUE(page->grantedLabel()->isVisible());
     EXPECT_EQ(page->grantedLabel()->presence(), 1.0);
     EXPECT_FALSE(page->requestButton()->isVisible());
+}
+
+TEST_F(PermissionPagesTest, ARefusalTheDesktopKeepsIsShownWithHowToUndoItWithinThePage) {
+    screenCaptureAccess.remedy = PortalScreenCaptureAccess::refusalText();
+    const auto page = shown(new ScreenRecordingPage(service));
+    EXPECT_EQ(page->hint()->text(), PortalScreenCaptureAccess::refusalText());
+    EXPECT_LE(page->hint()->sizeHint().width(), page->width());
+
+    // Granted after all (the user removed the refusal and allowed): no remedy.
+    screenCaptureAccess.answer = FakePermissionAnswer{};
+    service.checkScreenRecording();
+    EXPECT_TRUE(page->grantedLabel()->isVisible());
+    EXPECT_NE(page->hint()->text(), PortalScreenCaptureAccess::refusalText());
 }
 
 TEST_F(PermissionPagesTest, GrantAccessOnScreenRecordingAsksAndShowsAGrantAtOnce) {

@@ -117,20 +117,16 @@ QString PortalScreenCaptureAccess::refusalRemedy() const {
     if (grantedSinceStart_ || stored() != Stored::no) {
         return {};
     }
+    return refusalText();
+}
+
+QString PortalScreenCaptureAccess::refusalText() {
+    // Short lines: the onboarding page shows it as it is written.
     return QStringLiteral(
-               "GNOME was told to deny screenshots to desktop apps. To be asked "
-               "again, run: %1")
-        .arg(forgetRefusalCommand());
+        "GNOME was told to deny screenshots to desktop apps.\n"
+        "To be asked again, run the command under NOTES in man clipwren.");
 }
 
 void PortalScreenCaptureAccess::setAnswerHandler(std::function<void()> handler) {
     answerHandler_ = std::move(handler);
-}
-
-QString PortalScreenCaptureAccess::forgetRefusalCommand() {
-    return QStringLiteral(
-        "gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore "
-        "--object-path /org/freedesktop/impl/portal/PermissionStore --method "
-        "org.freedesktop.impl.portal.PermissionStore.DeletePermission screenshot screenshot "
-        "''");
 }

@@ -37,8 +37,9 @@ public:
 
     Stored stored() const;
 
-    // The command that makes GNOME ask again after a refusal.
-    static QString forgetRefusalCommand();
+    // What refusalRemedy() says after a refusal: where to find the command
+    // that makes GNOME ask again.
+    static QString refusalText();
 
 private:
     QDBusConnection bus_;
