@@ -44,8 +44,9 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
             platform_.fileManager, platform_.notifications});
-    shortcutService_ = std::make_unique<ShortcutService>(*captureService_, platform_.globalHotKeys,
-                                                         platform_.scheduler);
+    shortcutService_ =
+        std::make_unique<ShortcutService>(*captureService_, platform_.globalHotKeys,
+                                          platform_.scheduler, platform_.desktopKeyBinding);
     ShortcutService::instance = shortcutService_.get();
     menuBarController_ = std::make_unique<MenuBarController>(
         MenuBarController::Services{*captureService_, *settingsStore_, *recentCapturesManager_,

@@ -3,6 +3,7 @@
 class AccessibilityTrust;
 class CaptureTool;
 class Clock;
+class DesktopKeyBinding;
 class Dialogs;
 class ExternalClipboard;
 class FileManager;
@@ -47,4 +48,7 @@ struct Platform {
     // The helper that owns the clipboard for us where Qt's cannot (a Wayland
     // session); null where Qt's clipboard is the system's.
     ExternalClipboard* externalClipboard = nullptr;
+    // The shortcut the user may add to the desktop's keyboard settings, where
+    // that is the only way to a global shortcut; null elsewhere.
+    DesktopKeyBinding* desktopKeyBinding = nullptr;
 };

@@ -6,8 +6,11 @@
 QPointer<ShortcutService> ShortcutService::instance;
 
 ShortcutService::ShortcutService(CaptureService& captureService, GlobalHotKeys& globalHotKeys,
-                                 Scheduler& scheduler)
-    : captureService_(captureService), globalHotKeys_(globalHotKeys), scheduler_(scheduler) {}
+                                 Scheduler& scheduler, DesktopKeyBinding* desktopKeyBinding)
+    : captureService_(captureService),
+      globalHotKeys_(globalHotKeys),
+      scheduler_(scheduler),
+      desktopKeyBinding_(desktopKeyBinding) {}
 
 bool ShortcutService::registerHotKey() {
     unregisterHotKey();
@@ -33,6 +36,10 @@ bool ShortcutService::registerHotKey() {
 }
 
 QString ShortcutService::routeDescription() const {
+    // Where the desktop runs the shortcut itself, its settings are the route.
+    if (desktopKeyBinding_) {
+        return desktopKeyBindingDescription();
+    }
     const QString route = globalHotKeys_.route();
     if (route.isEmpty()) {
         return {};
@@ -43,6 +50,93 @@ QString ShortcutService::routeDescription() const {
             "to a key in your desktop's keyboard settings.");
     }
     return QStringLiteral("Super+Shift+S reaches Clipwren through %1.").arg(route);
+}
+
+DesktopKeyBinding::State ShortcutService::desktopKeyBindingState() const {
+    return desktopKeyBinding_ ? desktopKeyBinding_->state() : DesktopKeyBinding::State::absent;
+}
+
+QString ShortcutService::desktopKeyBindingDescription() const {
+    if (!desktopKeyBinding_) {
+        return {};
+    }
+    const QString desktop = desktopKeyBinding_->desktopName();
+    switch (desktopKeyBinding_->state()) {
+        case DesktopKeyBinding::State::present:
+            return QStringLiteral(
+                       "Super+Shift+S is a custom shortcut in %1's keyboard settings. "
+                       "Change its keys there if you like.")
+                .arg(desktop);
+        case DesktopKeyBinding::State::absent:
+            return QStringLiteral(
+                       "%1 runs global shortcuts from its own keyboard settings. "
+                       "Clipwren adds Super+Shift+S there only when you ask.")
+                .arg(desktop);
+        case DesktopKeyBinding::State::locked:
+            break;
+    }
+    return QStringLiteral(
+               "%1's keyboard settings are locked on this computer. "
+               "Ask whoever looks after it to bind the command clipwren to a key.")
+        .arg(desktop);
+}
+
+QString ShortcutService::desktopKeyBindingAction() const {
+    if (!desktopKeyBinding_) {
+        return {};
+    }
+    switch (desktopKeyBinding_->state()) {
+        case DesktopKeyBinding::State::absent:
+            return QStringLiteral("Add to %1 Shortcuts").arg(desktopKeyBinding_->desktopName());
+        case DesktopKeyBinding::State::present:
+            return QStringLiteral("Remove from %1 Shortcuts")
+                .arg(desktopKeyBinding_->desktopName());
+        case DesktopKeyBinding::State::locked:
+            break;
+    }
+    return {};
+}
+
+QString ShortcutService::toggleDesktopKeyBinding() {
+    return desktopKeyBindingState() == DesktopKeyBinding::State::present ? removeDesktopKeyBinding()
+                                                                         : addDesktopKeyBinding();
+}
+
+QString ShortcutService::addDesktopKeyBinding() {
+    if (!desktopKeyBinding_) {
+        return {};
+    }
+    const DesktopKeyBinding::Addition addition = desktopKeyBinding_->add(keyCombination);
+    const QString desktop = desktopKeyBinding_->desktopName();
+    switch (addition.outcome) {
+        case DesktopKeyBinding::Addition::Outcome::added:
+            emit desktopKeyBindingChanged();
+            return {};
+        case DesktopKeyBinding::Addition::Outcome::taken:
+            return failure(
+                QStringLiteral("Super+Shift+S is already “%1” in %2's keyboard settings.")
+                    .arg(addition.holder, desktop));
+        case DesktopKeyBinding::Addition::Outcome::failed:
+            break;
+    }
+    return failure(QStringLiteral("%1's keyboard settings could not be changed.").arg(desktop));
+}
+
+QString ShortcutService::removeDesktopKeyBinding() {
+    if (!desktopKeyBinding_) {
+        return {};
+    }
+    if (!desktopKeyBinding_->remove()) {
+        return failure(QStringLiteral("%1's keyboard settings could not be changed.")
+                           .arg(desktopKeyBinding_->desktopName()));
+    }
+    emit desktopKeyBindingChanged();
+    return {};
+}
+
+QString ShortcutService::failure(const QString& message) {
+    qWarning("Clipwren: %s", qPrintable(message));
+    return message;
 }
 
 void ShortcutService::unregisterHotKey() {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <optional>
 
+#include "platform/DesktopKeyBinding.h"
 #include "platform/GlobalHotKeys.h"
 
 class CaptureService;
@@ -25,8 +26,10 @@ public:
     // right after creating the service. Weak: it empties when the service goes.
     static QPointer<ShortcutService> instance;
 
+    // `desktopKeyBinding`: the desktop's keyboard settings, where the desktop
+    // takes our shortcut only there; null elsewhere.
     ShortcutService(CaptureService& captureService, GlobalHotKeys& globalHotKeys,
-                    Scheduler& scheduler);
+                    Scheduler& scheduler, DesktopKeyBinding* desktopKeyBinding = nullptr);
 
     // Installs the handler and the hot key, replacing any earlier registration of this service.
     // True when both the handler and the hot key are in place; after a failure
@@ -43,15 +46,40 @@ public:
         return eventHandlerRef_;
     }
 
+    // Whether the user may add Super+Shift+S to the desktop's keyboard
+    // settings (GNOME without a shortcuts portal).
+    bool offersDesktopKeyBinding() const { return desktopKeyBinding_ != nullptr; }
+    DesktopKeyBinding::State desktopKeyBindingState() const;
+    // What the desktop's settings hold for us, in a sentence; empty where
+    // nothing is offered.
+    QString desktopKeyBindingDescription() const;
+    // The button that adds or takes out the shortcut: "Add to GNOME
+    // Shortcuts" or "Remove from GNOME Shortcuts"; empty where the user
+    // cannot change it.
+    QString desktopKeyBindingAction() const;
+    // Adds the shortcut, or takes it out when it is there, at the user's word.
+    // Empty when done, otherwise what went wrong, in a sentence.
+    QString toggleDesktopKeyBinding();
+
     // The handler: carries no service of its own and finds it through `instance`
     // when the deferred task runs. A missing identity counts as id 0.
     static void hotKeyCallback(Scheduler& scheduler,
                                std::optional<GlobalHotKeys::HotKeyIdentity> identity);
 
+signals:
+    // The shortcut was added to or taken out of the desktop's settings.
+    void desktopKeyBindingChanged();
+
 private:
+    QString addDesktopKeyBinding();
+    QString removeDesktopKeyBinding();
+    // Says a failed change on stderr too, and gives it back.
+    static QString failure(const QString& message);
+
     std::optional<GlobalHotKeys::HotKeyRef> hotKeyRef_;
     std::optional<GlobalHotKeys::EventHandlerRef> eventHandlerRef_;
     CaptureService& captureService_;
     GlobalHotKeys& globalHotKeys_;
     Scheduler& scheduler_;
+    DesktopKeyBinding* desktopKeyBinding_;
 };

@@ -3,6 +3,7 @@
 #include "FakeAccessibilityTrust.h"
 #include "FakeCaptureTool.h"
 #include "FakeClock.h"
+#include "FakeDesktopKeyBinding.h"
 #include "FakeDialogs.h"
 #include "FakeFileManager.h"
 #include "FakeFolderBookmarks.h"
@@ -43,6 +44,9 @@ struct FakePlatform {
     FakeGlobalHotKeys globalHotKeys;
     FakeNotifications notifications;
     FakeAccessibilityTrust accessibilityTrust;
+    FakeDesktopKeyBinding desktopKeyBinding;
+    // Whether the desktop takes a shortcut in its keyboard settings (GNOME without the portal).
+    bool offersDesktopKeyBinding = false;
 
     Platform platform() {
         return Platform{preferences,
@@ -64,7 +68,8 @@ struct FakePlatform {
                         globalHotKeys,
                         notifications,
                         accessibilityTrust,
-                        nullptr};
+                        nullptr,
+                        offersDesktopKeyBinding ? &desktopKeyBinding : nullptr};
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{captureTool,

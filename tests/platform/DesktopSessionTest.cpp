@@ -287,6 +287,18 @@ TEST(SessionBackendsTest, AnUnavailableCaptureNamesTheDesktopAndWhatToDo) {
                              "windows Wayland"));
 }
 
+TEST(SessionBackendsTest, OnGnomeTheShortcutIsTheOneItsKeyboardSettingsHold) {
+    const DesktopSession gnome{Kind::gnome, QStringLiteral("Mutter")};
+    SessionBackends backends;
+    backends.capture = SessionBackends::Capture::portal;
+    backends.shortcut = SessionBackends::Shortcut::none;
+    backends.windows = SessionBackends::Windows::xwayland;
+    EXPECT_EQ(backends.describe(gnome),
+              QStringLiteral("session wayland/gnome: capture screenshot portal, clipboard Qt, "
+                             "shortcut GNOME's keyboard settings (Clipwren's settings add it "
+                             "there), windows XWayland"));
+}
+
 struct ChoiceCase {
     const char* what;
     QList<std::pair<QString, QString>> variables;

@@ -203,3 +203,95 @@ TEST_F(ShortcutServiceTest, SaysHowTheShortcutArrivesOnlyWhereItIsNotTheUsualWay
     EXPECT_TRUE(service->routeDescription().startsWith(
         QStringLiteral("Super+Shift+S is not available here.")));
 }
+
+namespace {
+
+// Where the desktop runs global shortcuts only from its own keyboard settings.
+class DesktopKeyBindingTest : public ::testing::Test {
+protected:
+    FakeDesktopKeyBinding& desktop() { return h.fakes.desktopKeyBinding; }
+
+    CaptureServiceHarness h;
+    ShortcutService service{h.service, h.fakes.globalHotKeys, h.fakes.scheduler,
+                            &h.fakes.desktopKeyBinding};
+    int changes = 0;
+    QMetaObject::Connection counting = QObject::connect(
+        &service, &ShortcutService::desktopKeyBindingChanged, [this] { ++changes; });
+};
+
+TEST_F(DesktopKeyBindingTest, TheTextsFollowWhatTheSettingsHold) {
+    struct Case {
+        const char* what;
+        bool present;
+        bool locked;
+        const char* description;
+        const char* action;
+    };
+    const Case cases[] = {
+        {"not there", false, false,
+         "GNOME runs global shortcuts from its own keyboard settings. Clipwren adds "
+         "Super+Shift+S there only when you ask.",
+         "Add to GNOME Shortcuts"},
+        {"there", true, false,
+         "Super+Shift+S is a custom shortcut in GNOME's keyboard settings. Change its keys "
+         "there if you like.",
+         "Remove from GNOME Shortcuts"},
+        {"locked, so nothing to press", false, true,
+         "GNOME's keyboard settings are locked on this computer. Ask whoever looks after it "
+         "to bind the command clipwren to a key.",
+         ""},
+    };
+    ASSERT_TRUE(service.registerHotKey());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        desktop().present = c.present;
+        desktop().locked = c.locked;
+        EXPECT_EQ(service.desktopKeyBindingDescription(), QString::fromUtf8(c.description));
+        // The settings' line on how the shortcut arrives is the same sentence.
+        EXPECT_EQ(service.routeDescription(), QString::fromUtf8(c.description));
+        EXPECT_EQ(service.desktopKeyBindingAction(), QString::fromUtf8(c.action));
+    }
+}
+
+TEST_F(DesktopKeyBindingTest, ThePressAddsSuperShiftSThenTakesItOut) {
+    EXPECT_EQ(service.toggleDesktopKeyBinding(), QString());
+    EXPECT_TRUE(desktop().present);
+    EXPECT_EQ(desktop().boundKeys, ShortcutService::keyCombination);
+    EXPECT_EQ(changes, 1);
+
+    EXPECT_EQ(service.toggleDesktopKeyBinding(), QString());
+    EXPECT_FALSE(desktop().present);
+    EXPECT_EQ(desktop().addCalls, 1);
+    EXPECT_EQ(desktop().removeCalls, 1);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(DesktopKeyBindingTest, AChangeThatDidNotHappenIsSaidAndChangesNothing) {
+    desktop().takenBy = QStringLiteral("Grab the screen");
+    EXPECT_EQ(
+        service.toggleDesktopKeyBinding(),
+        QStringLiteral("Super+Shift+S is already “Grab the screen” in GNOME's keyboard settings."));
+    EXPECT_FALSE(desktop().present);
+
+    desktop().takenBy.clear();
+    desktop().writable = false;
+    EXPECT_EQ(service.toggleDesktopKeyBinding(),
+              QStringLiteral("GNOME's keyboard settings could not be changed."));
+    EXPECT_FALSE(desktop().present);
+
+    desktop().present = true;
+    EXPECT_EQ(service.toggleDesktopKeyBinding(),
+              QStringLiteral("GNOME's keyboard settings could not be changed."));
+    EXPECT_TRUE(desktop().present);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(DesktopKeyBindingTest, NothingIsOfferedWhereTheDesktopHasNoSuchSettings) {
+    ShortcutService plain(h.service, h.fakes.globalHotKeys, h.fakes.scheduler);
+    EXPECT_FALSE(plain.offersDesktopKeyBinding());
+    EXPECT_TRUE(plain.desktopKeyBindingDescription().isEmpty());
+    EXPECT_TRUE(plain.desktopKeyBindingAction().isEmpty());
+    EXPECT_TRUE(service.offersDesktopKeyBinding());
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxPlatform.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -29,6 +30,7 @@
 #include "platform/linux/X11PanelWindowHints.h"
 #include "platform/linux/X11ScreenCaptureAccess.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/gnome/GnomeCustomKeyBinding.h"
 #include "platform/linux/hyprland/HyprlandClients.h"
 #include "platform/linux/hyprland/HyprlandGlobalHotKeys.h"
 #include "platform/linux/hyprland/HyprlandIpc.h"
@@ -158,6 +160,10 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
         sessionHotKeys_ = std::make_unique<HyprlandGlobalHotKeys>();
     } else if (backends_.shortcut == SessionBackends::Shortcut::portal) {
         sessionHotKeys_ = std::make_unique<PortalGlobalHotKeys>();
+    } else if (backends_.shortcut == SessionBackends::Shortcut::none &&
+               session_.kind == DesktopSession::Kind::gnome) {
+        // GNOME runs a shortcut of its keyboard settings as a second launch of ours.
+        desktopKeyBinding_ = GnomeCustomKeyBinding::create(QCoreApplication::applicationFilePath());
     }
     if (backends_.clipboard == SessionBackends::Clipboard::wlCopy) {
         wlCopyClipboard_ = std::make_unique<WlCopyClipboard>();
@@ -187,7 +193,8 @@ Platform LinuxPlatform::platform() {
                     sessionHotKeys_ ? *sessionHotKeys_ : *globalHotKeys_,
                     *notifications_,
                     *accessibilityTrust_,
-                    wlCopyClipboard_.get()};
+                    wlCopyClipboard_.get(),
+                    desktopKeyBinding_.get()};
 }
 
 ReopenChannel& LinuxPlatform::reopenChannel() {

@@ -7,6 +7,7 @@
 #include "platform/linux/session/SessionBackends.h"
 
 class CanberraSystemSounds;
+class DesktopKeyBinding;
 class CaptureTool;
 class GlobalHotKeys;
 class KeyMonitors;
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<CaptureTool> sessionCaptureTool_;
     std::unique_ptr<WlCopyClipboard> wlCopyClipboard_;
     std::unique_ptr<GlobalHotKeys> sessionHotKeys_;
+    std::unique_ptr<DesktopKeyBinding> desktopKeyBinding_;
     std::unique_ptr<Screens> sessionScreens_;
     std::unique_ptr<KeyMonitors> sessionKeyMonitors_;
 };

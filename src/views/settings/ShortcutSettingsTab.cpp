@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "services/ShortcutService.h"
+#include "views/common/DesktopShortcutControl.h"
 #include "views/common/TextLine.h"
 #include "views/common/Typography.h"
 #include "views/onboarding/OnboardingKeyCap.h"
@@ -36,7 +37,11 @@ ShortcutSettingsTab::ShortcutSettingsTab(QWidget* parent) : QWidget(parent) {
 
     auto* note = new SettingsSection({}, this);
     // Outside X11 the shortcut may come another way, or not at all: say which.
-    if (ShortcutService::instance) {
+    // Where the desktop runs it from its own settings, the user may put it there.
+    if (ShortcutService::instance && ShortcutService::instance->offersDesktopKeyBinding()) {
+        note->addRow(new DesktopShortcutControl(*ShortcutService::instance, Qt::AlignLeading,
+                                                notePixelSize));
+    } else if (ShortcutService::instance) {
         const QString route = ShortcutService::instance->routeDescription();
         if (!route.isEmpty()) {
             // A sentence, which may need more than one line.

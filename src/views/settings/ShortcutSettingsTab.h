@@ -3,7 +3,9 @@
 #include <QWidget>
 
 // The Shortcuts tab of the settings: shows the fixed global shortcut as key
-// caps and says that it cannot be changed yet. It has no controls.
+// caps, how it reaches Clipwren where that is not the usual way, and says
+// that it cannot be changed yet. Its one control, where the desktop runs the
+// shortcut from its own keyboard settings, puts it there or takes it out.
 class ShortcutSettingsTab : public QWidget {
     Q_OBJECT
 

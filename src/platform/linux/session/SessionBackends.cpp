@@ -51,7 +51,7 @@ QString captureName(const SessionBackends& backends) {
     return QStringLiteral("unavailable");
 }
 
-QString shortcutName(const SessionBackends& backends) {
+QString shortcutName(const SessionBackends& backends, const DesktopSession& session) {
     switch (backends.shortcut) {
         case SessionBackends::Shortcut::x11:
             return QStringLiteral("X11 key grab");
@@ -63,6 +63,9 @@ QString shortcutName(const SessionBackends& backends) {
             return QStringLiteral("global shortcuts portal");
         case SessionBackends::Shortcut::none:
             break;
+    }
+    if (session.kind == DesktopSession::Kind::gnome) {
+        return QStringLiteral("GNOME's keyboard settings (Clipwren's settings add it there)");
     }
     return QStringLiteral("none (bind `clipwren` in the desktop's keyboard settings)");
 }
@@ -141,5 +144,5 @@ QString SessionBackends::describe(const DesktopSession& session) const {
     return QStringLiteral("session %1: capture %2, clipboard %3, shortcut %4, windows %5")
         .arg(session.name(), captureName(*this),
              clipboard == Clipboard::wlCopy ? QStringLiteral("wl-copy") : QStringLiteral("Qt"),
-             shortcutName(*this), windowsName(*this));
+             shortcutName(*this, session), windowsName(*this));
 }
