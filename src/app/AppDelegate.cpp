@@ -44,6 +44,9 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
             platform_.fileManager, platform_.notifications});
+    // A capture that brought up the desktop's question on screenshots runs once it is allowed.
+    connect(permissionService_.get(), &PermissionService::screenCaptureAccessAnswered,
+            captureService_.get(), &CaptureService::screenCaptureAccessAnswered);
     shortcutService_ =
         std::make_unique<ShortcutService>(*captureService_, platform_.globalHotKeys,
                                           platform_.scheduler, platform_.desktopKeyBinding);

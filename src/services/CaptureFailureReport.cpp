@@ -64,5 +64,15 @@ CaptureFailureReport CaptureFailureReport::noPrivateFolder() {
 }
 
 CaptureFailureReport CaptureFailureReport::accessRefused(const QString& remedy) {
-    return report(QStringLiteral("the desktop refuses screenshots to Clipwren"), remedy);
+    CaptureFailureReport refused =
+        report(QStringLiteral("the desktop refuses screenshots to Clipwren"), remedy);
+    // The log is where a user of the command line finds how to undo it.
+    refused.logLine +=
+        QStringLiteral(". ") + QString(remedy).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return refused;
+}
+
+CaptureFailureReport CaptureFailureReport::accessUnanswered() {
+    return report(QStringLiteral("the desktop did not let Clipwren take screenshots"),
+                  QStringLiteral("Try again, and allow screenshots when the desktop asks."));
 }

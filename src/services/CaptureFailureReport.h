@@ -27,4 +27,6 @@ struct CaptureFailureReport {
     static CaptureFailureReport noPrivateFolder();
     // The user told the desktop to refuse screenshots; `remedy` says how to undo that.
     static CaptureFailureReport accessRefused(const QString& remedy);
+    // The desktop's question on screenshots went without an answer that allows them.
+    static CaptureFailureReport accessUnanswered();
 };

@@ -161,10 +161,16 @@ void CaptureService::beginSystemCapture(const QStringList& arguments, CaptureMod
     removeEscapeMonitors();
 
     if (!platform_.screenCaptureAccess.preflight() && !platform_.screenCaptureAccess.request()) {
-        // The desktop asks the user now, or will never ask again: that is said.
+        // The desktop will never ask again, which is said, or asks the user
+        // now, and the capture follows an answer that allows it.
         if (const QString remedy = platform_.screenCaptureAccess.refusalRemedy();
             !remedy.isEmpty()) {
             reportCaptureFailure(CaptureFailureReport::accessRefused(remedy));
+        } else {
+            captureAwaitingAccess_ = CaptureAwaitingAccess{arguments, mode};
+            qWarning(
+                "Clipwren: the desktop asks whether Clipwren may take screenshots; the capture "
+                "follows once that is allowed.");
         }
         setState(CaptureState::idle());
         return;
@@ -179,6 +185,24 @@ void CaptureService::beginSystemCapture(const QStringList& arguments, CaptureMod
     platform_.scheduler.runAfter(toolStartDelay, this, [this, arguments, outputPath, mode] {
         launchCaptureTool(arguments, outputPath, mode);
     });
+}
+
+void CaptureService::screenCaptureAccessAnswered() {
+    if (!captureAwaitingAccess_) {
+        return;
+    }
+    const CaptureAwaitingAccess awaiting = *captureAwaitingAccess_;
+    captureAwaitingAccess_.reset();
+    if (!platform_.screenCaptureAccess.preflight()) {
+        const QString remedy = platform_.screenCaptureAccess.refusalRemedy();
+        reportCaptureFailure(remedy.isEmpty() ? CaptureFailureReport::accessUnanswered()
+                                              : CaptureFailureReport::accessRefused(remedy));
+        return;
+    }
+    // A capture started since then goes first; this one was the user's wish of before.
+    if (state_.kind() == CaptureState::Kind::idle) {
+        beginSystemCapture(awaiting.arguments, awaiting.mode);
+    }
 }
 
 void CaptureService::launchCaptureTool(const QStringList& arguments, const QString& outputPath,

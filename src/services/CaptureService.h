@@ -120,6 +120,11 @@ public:
     // own; it is removed once the capture has left the recent list.
     void keepViewerCopy(const QUuid& id, const QString& path);
 
+    // The user answered the desktop's question on screenshots after the
+    // capture that asked it had ended: that capture runs now when allowed and
+    // nothing else is under way, and a refusal is said.
+    void screenCaptureAccessAnswered();
+
 signals:
     void stateChanged();
     void selectedModeChanged();
@@ -194,4 +199,11 @@ private:
     QSet<QString> pendingCaptureFiles_;
     // Files handed to the image viewer, by the capture they show.
     QHash<QUuid, QString> viewerCopies_;
+    // The capture that brought up the desktop's question on screenshots,
+    // until the user answers it.
+    struct CaptureAwaitingAccess {
+        QStringList arguments;
+        CaptureMode mode;
+    };
+    std::optional<CaptureAwaitingAccess> captureAwaitingAccess_;
 };

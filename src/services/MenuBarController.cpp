@@ -15,6 +15,7 @@
 #include "services/ClipboardService.h"
 #include "services/RecentCapturesManager.h"
 #include "services/SettingsStore.h"
+#include "services/ShortcutService.h"
 #include "views/common/MenuBarIcon.h"
 #include "views/common/Palette.h"
 #include "views/common/SymbolImages.h"
@@ -78,10 +79,16 @@ MenuBarController::MenuBarController(Services services, QObject* parent)
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // Qt puts the icon in a tray that turns up later; until then the other
         // ways in are all there is.
+        // Super+Shift+S is named only where it reaches us: on GNOME it needs
+        // the user's shortcut in GNOME's own settings first.
+        const ShortcutService* shortcut = ShortcutService::instance.data();
+        const bool keysWork =
+            shortcut == nullptr || !shortcut->offersDesktopKeyBinding() ||
+            shortcut->desktopKeyBindingState() == DesktopKeyBinding::State::present;
         qWarning(
             "Clipwren: no system tray is available, so there is no tray icon. Capture "
-            "with Super+Shift+S, by running clipwren again, or with "
-            "clipwren --capture area|window|screen.");
+            "%sby running clipwren again, or with clipwren --capture area|window|screen.",
+            keysWork ? "with Super+Shift+S, " : "");
     }
 }
 

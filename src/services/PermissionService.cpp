@@ -10,7 +10,10 @@
 PermissionService::PermissionService(Facilities facilities, QObject* parent)
     : QObject(parent), facilities_(facilities) {
     // An answer the user gives the desktop later is read as it comes.
-    facilities_.screenCaptureAccess.setAnswerHandler([this] { checkScreenRecording(); });
+    facilities_.screenCaptureAccess.setAnswerHandler([this] {
+        checkScreenRecording();
+        emit screenCaptureAccessAnswered();
+    });
     // The service itself is the context of the connection and of every
     // deferred job, so nothing runs once it is gone.
     if (qGuiApp != nullptr) {

@@ -54,6 +54,8 @@ public:
 signals:
     // Emitted on every assignment of either flag, also one that keeps the value.
     void permissionsChanged();
+    // The user answered the desktop's question on screenshots after the request had returned.
+    void screenCaptureAccessAnswered();
 
 private:
     void setScreenRecordingGranted(bool granted);

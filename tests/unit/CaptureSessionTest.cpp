@@ -256,6 +256,63 @@ TEST_F(CaptureSessionTest, AccessRefusedForGoodIsSaidWithHowToUndoIt) {
               u"The desktop refuses screenshots to Clipwren. To be asked again, run: forget-it"_qs);
 }
 
+struct AwaitedAnswerCase {
+    const char* what;
+    bool allowed;
+    const char* remedy;
+    // Something was under way when the answer came.
+    bool busy;
+    int runs;
+    const char* notice;
+};
+
+// The capture that brought up the desktop's question runs once it is allowed.
+TEST_F(CaptureSessionTest, TheCaptureThatAskedRunsWhenTheAnswerAllowsIt) {
+    const AwaitedAnswerCase cases[] = {
+        {"allowed", true, "", false, 1, nullptr},
+        {"allowed while another capture is under way", true, "", true, 0, nullptr},
+        {"refused for good", false, "To be asked again, run: forget-it", false, 0,
+         "The desktop refuses screenshots to Clipwren. To be asked again, run: forget-it"},
+        {"no answer that allows it", false, "", false, 0,
+         "The desktop did not let Clipwren take screenshots. Try again, and allow screenshots "
+         "when the desktop asks."},
+    };
+    for (const AwaitedAnswerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureServiceHarness fresh;
+        FakeScreenCaptureAccess& access = fresh.fakes.screenCaptureAccess;
+        access.preflightAnswer = false;
+        access.requestAnswer = false;
+        fresh.service.selectMode(CaptureMode::fullScreen);
+        fresh.fakes.scheduler.advance(milliseconds(1000));
+        ASSERT_TRUE(fresh.fakes.captureTool.runs.isEmpty());
+        if (c.busy) {
+            fresh.service.startCapture();
+        }
+
+        access.preflightAnswer = c.allowed;
+        access.remedy = QString::fromUtf8(c.remedy);
+        fresh.service.screenCaptureAccessAnswered();
+        fresh.fakes.scheduler.advance(milliseconds(1000));
+
+        EXPECT_EQ(fresh.fakes.captureTool.runs.size(), c.runs);
+        if (c.runs > 0) {
+            EXPECT_EQ(fresh.fakes.captureTool.runs.first().arguments.mid(0, 2),
+                      CaptureService::captureToolArguments(CaptureMode::fullScreen));
+        }
+        if (c.notice != nullptr) {
+            ASSERT_EQ(fresh.fakes.notifications.notices.size(), 1);
+            EXPECT_EQ(fresh.fakes.notifications.notices.first().body, QString::fromUtf8(c.notice));
+        } else {
+            EXPECT_TRUE(fresh.fakes.notifications.notices.isEmpty());
+        }
+        // The wish is used once: a later answer starts nothing more.
+        fresh.service.screenCaptureAccessAnswered();
+        fresh.fakes.scheduler.advance(milliseconds(1000));
+        EXPECT_EQ(fresh.fakes.captureTool.runs.size(), c.runs);
+    }
+}
+
 TEST_F(CaptureSessionTest, AToolThatCannotStartEndsTheSession) {
     h.fakes.captureTool.launchSucceeds = false;
     h.service.selectMode(CaptureMode::area);

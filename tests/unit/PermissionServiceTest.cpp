@@ -88,9 +88,13 @@ TEST_F(PermissionServiceTest, ALateAnswerToTheDesktopsQuestionIsReadAsItComesAnd
     ASSERT_TRUE(service().isWaitingForPermission());
     ASSERT_TRUE(screen.answerHandler);
 
+    int answers = 0;
+    QObject::connect(&service(), &PermissionService::screenCaptureAccessAnswered,
+                     [&answers] { ++answers; });
     screen.answer = FakePermissionAnswer{};
     screen.answerHandler();
     EXPECT_TRUE(service().screenRecordingGranted());
+    EXPECT_EQ(answers, 1) << "passed on to the capture that asked";
     scheduler.runPending();
     EXPECT_FALSE(service().isWaitingForPermission());
     EXPECT_EQ(windows.list[0]->currentLevel, 3);
