@@ -14,6 +14,12 @@ ShortcutService::ShortcutService(CaptureService& captureService, GlobalHotKeys& 
 
 bool ShortcutService::registerHotKey() {
     unregisterHotKey();
+    // The desktop runs the shortcut itself, from its own settings. A key grab
+    // of ours would only hear the keys in our own X11 windows, take them from
+    // the desktop's other X11 windows, and work where the user never added it.
+    if (desktopKeyBinding_) {
+        return true;
+    }
 
     // The handler keeps only the scheduler, which belongs to the platform and
     // outlives the service; the service itself is looked up when the task runs.
@@ -112,10 +118,16 @@ QString ShortcutService::addDesktopKeyBinding() {
         case DesktopKeyBinding::Addition::Outcome::added:
             emit desktopKeyBindingChanged();
             return {};
-        case DesktopKeyBinding::Addition::Outcome::taken:
+        case DesktopKeyBinding::Addition::Outcome::taken: {
+            // The name is the user's own, of any length: the sentence stays one line.
+            constexpr qsizetype longestName = 40;
+            const QString holder = addition.holder.size() > longestName
+                                       ? addition.holder.left(longestName - 1) + QChar(0x2026)
+                                       : addition.holder;
             return failure(
                 QStringLiteral("Super+Shift+S is already “%1” in %2's keyboard settings.")
-                    .arg(addition.holder, desktop));
+                    .arg(holder, desktop));
+        }
         case DesktopKeyBinding::Addition::Outcome::failed:
             break;
     }

@@ -33,7 +33,8 @@ public:
 
     // Installs the handler and the hot key, replacing any earlier registration of this service.
     // True when both the handler and the hot key are in place; after a failure
-    // the service holds neither.
+    // the service holds neither. Where the desktop runs the shortcut from its
+    // own settings, nothing is installed, and that is no failure.
     bool registerHotKey();
     // Removes the hot key and the handler, if any.
     void unregisterHotKey();

@@ -273,6 +273,11 @@ TEST_F(DesktopKeyBindingTest, AChangeThatDidNotHappenIsSaidAndChangesNothing) {
         QStringLiteral("Super+Shift+S is already “Grab the screen” in GNOME's keyboard settings."));
     EXPECT_FALSE(desktop().present);
 
+    desktop().takenBy = QString(50, QLatin1Char('x'));
+    EXPECT_EQ(service.toggleDesktopKeyBinding(),
+              QStringLiteral("Super+Shift+S is already “%1…” in GNOME's keyboard settings.")
+                  .arg(QString(39, QLatin1Char('x'))));
+
     desktop().takenBy.clear();
     desktop().writable = false;
     EXPECT_EQ(service.toggleDesktopKeyBinding(),
@@ -284,6 +289,12 @@ TEST_F(DesktopKeyBindingTest, AChangeThatDidNotHappenIsSaidAndChangesNothing) {
               QStringLiteral("GNOME's keyboard settings could not be changed."));
     EXPECT_TRUE(desktop().present);
     EXPECT_EQ(changes, 0);
+}
+
+TEST_F(DesktopKeyBindingTest, NoKeyGrabOfOursCompetesWithTheDesktopsShortcut) {
+    EXPECT_TRUE(service.registerHotKey());
+    EXPECT_TRUE(h.fakes.globalHotKeys.calls.isEmpty());
+    EXPECT_FALSE(service.hotKeyRef().has_value());
 }
 
 TEST_F(DesktopKeyBindingTest, NothingIsOfferedWhereTheDesktopHasNoSuchSettings) {

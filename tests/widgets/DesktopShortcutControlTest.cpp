@@ -31,6 +31,22 @@ protected:
     FakeDesktopKeyBinding& desktop() { return h.fakes.desktopKeyBinding; }
     static void press(QWidget* button) { click(button, button->rect().center()); }
 
+    // Every text and the button of the control shown whole, inside the page area.
+    static void expectWhole(QWidget& page, DesktopShortcutControl& control) {
+        page.resize(pageArea);
+        QCoreApplication::processEvents();
+        EXPECT_LE(page.minimumSizeHint().height(), pageArea.height());
+        for (const QWidget* part : control.findChildren<QWidget*>()) {
+            if (part->isVisibleTo(&page)) {
+                SCOPED_TRACE(part->metaObject()->className());
+                EXPECT_GE(part->width(), part->sizeHint().width());
+                EXPECT_GE(part->height(), part->sizeHint().height());
+                EXPECT_TRUE(QRect(QPoint(), pageArea)
+                                .contains(QRect(part->mapTo(&page, QPoint()), part->size())));
+            }
+        }
+    }
+
     CaptureServiceHarness h;
     ShortcutService service{h.service, h.fakes.globalHotKeys, h.fakes.scheduler,
                             &h.fakes.desktopKeyBinding};
@@ -45,9 +61,11 @@ TEST_F(DesktopShortcutControlTest, TheOnboardingPageAddsTheShortcutAndTakesItOut
     GlassButton* button = control->button();
     EXPECT_EQ(button->text(), QStringLiteral("Add to GNOME Shortcuts"));
     EXPECT_TRUE(control->description().startsWith(QStringLiteral("GNOME runs global shortcuts")));
-    // The offer fits the page under the keys.
-    EXPECT_TRUE(QRect(QPoint(), pageArea)
-                    .contains(QRect(control->mapTo(&page, QPoint()), control->size())));
+    // One sentence a line, each whole, and the offer within the page.
+    EXPECT_EQ(control->description(),
+              QStringLiteral("GNOME runs global shortcuts from its own keyboard settings.\n"
+                             "Clipwren adds Super+Shift+S there only when you ask."));
+    expectWhole(page, *control);
 
     press(button);
 
@@ -75,6 +93,7 @@ TEST_F(DesktopShortcutControlTest, AFailedChangeIsSaidUntilTheNextPress) {
         control->problem(),
         QStringLiteral("Super+Shift+S is already “Grab the screen” in GNOME's keyboard settings."));
     EXPECT_EQ(control->button()->text(), QStringLiteral("Add to GNOME Shortcuts"));
+    expectWhole(page, *control);
 
     desktop().takenBy.clear();
     press(control->button());

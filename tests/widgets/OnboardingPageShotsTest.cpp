@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "doubles/CaptureServiceHarness.h"
 #include "doubles/FakeAccessibilityTrust.h"
 #include "doubles/FakeApplicationWindows.h"
 #include "doubles/FakePlatform.h"
 #include "services/PermissionService.h"
 #include "services/SettingsStore.h"
+#include "services/ShortcutService.h"
 #include "views/common/GlassPainter.h"
 #include "views/onboarding/OnboardingBackground.h"
 #include "views/onboarding/OnboardingPages.h"
@@ -97,6 +99,15 @@ TEST(OnboardingPageShots, DISABLED_RendersEveryPageInBothThemes) {
         fakes.screenCaptureAccess.answer = FakePermissionAnswer::notGranted();
         trust.answer = FakePermissionAnswer::notGranted();
         service.checkAllPermissions();
+        // GNOME, where the shortcut page offers to add Super+Shift+S to its settings.
+        CaptureServiceHarness gnome;
+        ShortcutService shortcuts(gnome.service, gnome.fakes.globalHotKeys, gnome.fakes.scheduler,
+                                  &gnome.fakes.desktopKeyBinding);
+        ShortcutService::instance = &shortcuts;
+        shoot(QStringLiteral("3-shortcut-gnome"), 3, dark);
+        gnome.fakes.desktopKeyBinding.present = true;
+        shoot(QStringLiteral("3-shortcut-gnome-added"), 3, dark);
+        ShortcutService::instance = nullptr;
     }
 }
 

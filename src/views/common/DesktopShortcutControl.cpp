@@ -13,12 +13,15 @@ DesktopShortcutControl::DesktopShortcutControl(ShortcutService& service, Qt::Ali
                                                int pixelSize, QWidget* parent)
     : QWidget(parent),
       service_(service),
+      linePerSentence_(alignment.testFlag(Qt::AlignHCenter)),
       description_(new QLabel(this)),
       button_(new GlassButton({}, GlassButton::Style::glass, Palette::Colour::blue, this)),
       problem_(new QLabel(this)) {
     for (QLabel* label : {description_, problem_}) {
         label->setFont(Typography::systemFont(pixelSize));
-        label->setWordWrap(true);
+        // Centred on a page, each sentence is a line of its own, as the
+        // page's other texts are written; in the settings they wrap.
+        label->setWordWrap(!linePerSentence_);
         label->setAlignment(alignment);
     }
     button_->setSymbol(QStringLiteral("keyboard"));
@@ -34,7 +37,7 @@ DesktopShortcutControl::DesktopShortcutControl(ShortcutService& service, Qt::Ali
 
     connect(button_, &QAbstractButton::clicked, this, [this] {
         const QString problem = service_.toggleDesktopKeyBinding();
-        problem_->setText(problem);
+        problem_->setText(shown(problem));
         problem_->setVisible(!problem.isEmpty());
         refresh();
     });
@@ -52,6 +55,13 @@ QString DesktopShortcutControl::problem() const {
     return problem_->isHidden() ? QString() : problem_->text();
 }
 
+QString DesktopShortcutControl::shown(QString text) const {
+    if (linePerSentence_) {
+        text.replace(QStringLiteral(". "), QStringLiteral(".\n"));
+    }
+    return text;
+}
+
 void DesktopShortcutControl::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refresh();
@@ -65,7 +75,7 @@ void DesktopShortcutControl::changeEvent(QEvent* event) {
 }
 
 void DesktopShortcutControl::refresh() {
-    description_->setText(service_.desktopKeyBindingDescription());
+    description_->setText(shown(service_.desktopKeyBindingDescription()));
     const QString action = service_.desktopKeyBindingAction();
     button_->setText(action);
     button_->setAccessibleName(action);

@@ -31,8 +31,11 @@ protected:
 private:
     void refresh();
     void applyColours();
+    // A text of sentences as the control shows it.
+    QString shown(QString text) const;
 
     ShortcutService& service_;
+    const bool linePerSentence_;
     QLabel* description_;
     GlassButton* button_;
     QLabel* problem_;

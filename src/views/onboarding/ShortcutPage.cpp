@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int offerPixelSize = 12;
-// Narrow enough that each sentence of the offer takes about a line.
-constexpr int offerWidth = 400;
 
 }  // namespace
 
@@ -36,7 +34,6 @@ ShortcutPage::ShortcutPage(QWidget* parent) : QWidget(parent) {
     if (offered) {
         auto* offer = new DesktopShortcutControl(*ShortcutService::instance, Qt::AlignHCenter,
                                                  offerPixelSize, this);
-        offer->setMaximumWidth(offerWidth);
         layout->addRow(offer);
     }
 }
