@@ -99,8 +99,8 @@ struct GnomeCustomKeyBinding::Schemas {
 
     BackendPointer backend() const {
         if (keyFile.isEmpty()) {
-            return BackendPointer(
-                static_cast<GSettingsBackend*>(g_object_ref(g_settings_backend_get_default())));
+            // It comes with a reference of our own.
+            return BackendPointer(g_settings_backend_get_default());
         }
         // A fresh one each time: it reads the file as it is now.
         return BackendPointer(g_keyfile_settings_backend_new(keyFile.constData(), "/", nullptr));
