@@ -3,9 +3,12 @@
 #include <QList>
 #include <QMutex>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <memory>
 
+#include "ScopedEnvironmentVariable.h"
 #include "platform/linux/CanberraSystemSounds.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -18,8 +21,14 @@ TEST(CanberraSystemSoundsTest, TheCaptureSoundIsTheFreedesktopScreenCaptureEvent
 }
 
 TEST(CanberraSystemSoundsTest, PlayingWithoutASoundDeviceIsHarmless) {
-    // The test machine has no sound server: requests fail quietly, and the
-    // sounds object still shuts down cleanly with requests in flight.
+    // No sound device at all, whatever the machine has: ALSA reads an empty
+    // configuration, so it knows no device and loads none of its plugins.
+    QTemporaryDir dir;
+    const QString emptyConfiguration = dir.filePath(QStringLiteral("asound.conf"));
+    TestFiles::writeFile(emptyConfiguration, {});
+    const ScopedEnvironmentVariable alsa("ALSA_CONFIG_PATH", emptyConfiguration.toUtf8());
+    // Requests fail quietly, and the sounds object still shuts down cleanly
+    // with requests in flight.
     CanberraSystemSounds sounds;
     for (int i = 0; i < 3; ++i) {
         sounds.play(QStringLiteral("Tink"));
