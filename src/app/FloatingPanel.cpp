@@ -113,7 +113,7 @@ void FloatingPanel::resizeEvent(QResizeEvent* event) {
 void FloatingPanel::makeKeyAndOrderFront() {
     if (style_ == Style::nonActivating) {
         // The window manager reads these before the window is mapped.
-        hints_.prepareFloatingPanel(*this);
+        hints_.prepareFloatingPanel(*this, keys_);
     }
     applyCompositorHints();
     show();

@@ -40,6 +40,9 @@ public:
     // utility window unless told otherwise, a titled one a normal window.
     PanelWindowHints::WindowType windowType() const { return windowType_; }
     void setWindowType(PanelWindowHints::WindowType type);
+    // Whether a non-activating panel listens for keys of its own (none unless told).
+    PanelWindowHints::Keys keys() const { return keys_; }
+    void setKeys(PanelWindowHints::Keys keys) { keys_ = keys; }
     int level() const { return level_; }
     void setLevel(int level);
     // Whether the content may draw with transparency (a compositor runs);
@@ -75,6 +78,7 @@ private:
     Style style_;
     PanelWindowHints::WindowType windowType_;
     PanelWindowHints& hints_;
+    PanelWindowHints::Keys keys_ = PanelWindowHints::Keys::none;
     int level_ = normalLevel;
     bool translucent_ = false;
     QPointer<QWidget> content_;

@@ -22,14 +22,25 @@ public:
         normal,
     };
 
+    // Whether a panel that never takes the focus listens for keys of its own.
+    enum class Keys {
+        none,
+        // Escape closes it while the user works in another application: where
+        // keys reach us only through the focus (XWayland under GNOME or KDE
+        // Plasma) the panel takes the keyboard focus once it is on the screen,
+        // and the desktop hands it back when the panel goes.
+        escape,
+    };
+
     virtual ~PanelWindowHints() = default;
 
     // Call before the panel is shown.
-    virtual void prepareFloatingPanel(QWidget& panel) = 0;
+    virtual void prepareFloatingPanel(QWidget& panel, Keys keys) = 0;
     // Whether a compositing manager runs, so translucent windows look translucent.
     virtual bool compositorActive() const = 0;
     // Call right after the panel is shown: lets a compositor drop a shadow it
-    // made for the window before the window manager had shown it.
+    // made for the window before the window manager had shown it, and hands
+    // the keyboard to a panel that needs it for its keys.
     virtual void panelShown(QWidget& panel) = 0;
 
     // Keeps the type through later changes of the panel's Qt window flags.

@@ -96,6 +96,7 @@ void CaptureService::showToolbar() {
     auto* panel = new FloatingPanel(frame, FloatingPanel::Style::nonActivating,
                                     platform_.panelWindowHints, toolbarTitle);
     panel->setLevel(FloatingPanel::statusLevel);
+    panel->setKeys(PanelWindowHints::Keys::escape);
     panel->setContentView(new OfficialCaptureToolbarView(*this, panel->translucent()));
     panel->makeKeyAndOrderFront();
     toolbarWindow_ = panel;

@@ -9,7 +9,10 @@
 
 class FakePanelWindowHints : public PanelWindowHints {
 public:
-    void prepareFloatingPanel(QWidget& panel) override { preparedPanels.append(&panel); }
+    void prepareFloatingPanel(QWidget& panel, Keys keys) override {
+        preparedPanels.append(&panel);
+        panelKeys[&panel] = keys;
+    }
     bool compositorActive() const override { return compositor; }
     void panelShown(QWidget& panel) override { shownPanels.append(&panel); }
 
@@ -28,6 +31,7 @@ public:
     QList<QPointer<QWidget>> shownPanels;
     // The last hint given for each panel.
     QHash<const QWidget*, WindowType> windowTypes;
+    QHash<const QWidget*, Keys> panelKeys;
     QHash<const QWidget*, std::optional<QMargins>> frameExtents;
     QHash<const QWidget*, QRegion> blurRegions;
 };

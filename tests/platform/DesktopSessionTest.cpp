@@ -274,6 +274,34 @@ TEST(SessionBackendsTest, EachSessionGetsTheBackendsThatWorkThere) {
     }
 }
 
+TEST(SessionBackendsTest, TheToolbarTakesTheFocusForEscapeOnlyWhereNothingElseBringsIt) {
+    const std::pair<QString, QString> xwayland{"DISPLAY", ":1"};
+    const std::pair<QString, QString> swaySocket{"SWAYSOCK", "/run/s.sock"};
+    const struct {
+        const char* what;
+        DesktopSession session;
+        QList<std::pair<QString, QString>> variables;
+        bool takesFocus;
+    } cases[] = {
+        {"X11 hears keys wherever the focus is", {Kind::x11, {}}, {{"DISPLAY", ":0"}}, false},
+        {"GNOME", {Kind::gnome, "Mutter"}, {xwayland}, true},
+        {"KDE Plasma", {Kind::kde, "KWin"}, {xwayland}, true},
+        {"another Wayland desktop", {Kind::otherWayland, {}}, {xwayland}, true},
+        {"sway binds Escape itself", {Kind::wlroots, "sway"}, {xwayland, swaySocket}, false},
+        {"Hyprland",
+         {Kind::wlroots, "Hyprland"},
+         {xwayland, {"HYPRLAND_INSTANCE_SIGNATURE", "abc_1_2"}},
+         false},
+        {"native Wayland windows", {Kind::gnome, "Mutter"}, {}, false},
+    };
+    for (const auto& testCase : cases) {
+        const SessionBackends backends =
+            SessionBackends::choose(testCase.session, environmentOf(testCase.variables),
+                                    [](const QString&) { return true; });
+        EXPECT_EQ(backends.toolbarTakesFocus, testCase.takesFocus) << testCase.what;
+    }
+}
+
 TEST(SessionBackendsTest, AnUnavailableCaptureNamesTheDesktopAndWhatToDo) {
     const DesktopSession kde{Kind::kde, QStringLiteral("KWin")};
     const SessionBackends backends =

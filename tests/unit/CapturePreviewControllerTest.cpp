@@ -139,6 +139,8 @@ TEST_F(PreviewPanelTest, IsANonActivatingStatusPanelShownWithoutFocus) {
     EXPECT_TRUE(panel->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(h.fakes.panelWindowHints.preparedPanels.contains(panel))
         << "no taskbar entry, on every desktop";
+    EXPECT_EQ(h.fakes.panelWindowHints.panelKeys.value(panel), PanelWindowHints::Keys::none)
+        << "the card never takes the focus";
     EXPECT_NE(QApplication::activeWindow(), panel);
     ASSERT_NE(h.card(), nullptr);
     EXPECT_EQ(h.card()->result().id(), h.service.currentResult()->id());

@@ -80,6 +80,9 @@ TEST_F(CaptureSessionTest, StartCaptureShowsOneToolbarWithAreaSelected) {
     EXPECT_EQ(panels.first()->level(), FloatingPanel::statusLevel);
     EXPECT_EQ(panels.first()->style(), FloatingPanel::Style::nonActivating);
     EXPECT_TRUE(h.fakes.panelWindowHints.preparedPanels.contains(panels.first()));
+    // Escape must reach it also where keys come only through the focus.
+    EXPECT_EQ(h.fakes.panelWindowHints.panelKeys.value(panels.first()),
+              PanelWindowHints::Keys::escape);
     EXPECT_EQ(h.fakes.keyMonitors.local.size(), 1);
     EXPECT_EQ(h.fakes.keyMonitors.global.size(), 1);
 }

@@ -60,6 +60,14 @@ SessionChoice chooseSession(const QProcessEnvironment& environment) {
     });
 }
 
+X11PanelWindowHints::Mode panelMode(const SessionBackends& backends) {
+    if (backends.windows != SessionBackends::Windows::xwayland) {
+        return X11PanelWindowHints::Mode::x11;
+    }
+    return backends.toolbarTakesFocus ? X11PanelWindowHints::Mode::xwaylandFocusForKeys
+                                      : X11PanelWindowHints::Mode::xwayland;
+}
+
 }  // namespace
 
 LinuxPlatform::LinuxPlatform()
@@ -75,8 +83,7 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
       screenCaptureAccess_(std::make_unique<X11ScreenCaptureAccess>()),
       keyMonitors_(std::make_unique<X11KeyMonitors>()),
       screens_(std::make_unique<QtScreens>()),
-      panelWindowHints_(std::make_unique<X11PanelWindowHints>(backends_.windows ==
-                                                              SessionBackends::Windows::xwayland)),
+      panelWindowHints_(std::make_unique<X11PanelWindowHints>(panelMode(backends_))),
       environment_(std::make_unique<SystemProcessEnvironment>()),
       temporaryDirectory_(std::make_unique<PrivateTemporaryDirectory>()),
       clock_(std::make_unique<SystemClock>()),

@@ -12,10 +12,14 @@
 #include <cstdlib>
 
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11WindowActivation.h"
 
 namespace {
 
 constexpr uint32_t allDesktops = 0xFFFFFFFF;
+
+// Marks a panel prepared to take the focus for its keys.
+constexpr char takesFocusProperty[] = "_clipwren_takes_focus";
 
 // Qt's xcb plugin writes _NET_WM_WINDOW_TYPE again whenever a window's flags
 // change; it adds the types named by this dynamic property of the QWindow
@@ -144,13 +148,21 @@ private:
 
 }  // namespace
 
-void X11PanelWindowHints::prepareFloatingPanel(QWidget& panel) {
+void X11PanelWindowHints::prepareFloatingPanel(QWidget& panel, Keys keys) {
     const auto display = X11Display::current();
     if (!display) {
         return;
     }
-    if (bypassWindowManager_ && !panel.windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
-        panel.setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+    const bool focus = mode_ == Mode::xwaylandFocusForKeys && keys == Keys::escape;
+    panel.setProperty(takesFocusProperty, focus);
+    // Flags change before the native window exists: changing them later
+    // would make Qt build it anew.
+    const bool bypass = mode_ != Mode::x11 && !focus;
+    if (panel.windowFlags().testFlag(Qt::X11BypassWindowManagerHint) != bypass) {
+        panel.setWindowFlag(Qt::X11BypassWindowManagerHint, bypass);
+    }
+    if (focus && panel.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+        panel.setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
     }
     xcb_connection_t* connection = display->connection();
     // winId() creates the native window; the window manager reads these hints when
@@ -193,10 +205,15 @@ bool X11PanelWindowHints::compositorActive() const {
 }
 
 void X11PanelWindowHints::panelShown(QWidget& panel) {
-    if (!X11Display::current() || !compositorActive() || panel.windowHandle() == nullptr) {
+    if (!X11Display::current() || panel.windowHandle() == nullptr) {
         return;
     }
-    new CompositorShadowReset(panel);
+    if (panel.property(takesFocusProperty).toBool()) {
+        X11WindowActivation::activateWhenMapped(panel);
+    }
+    if (compositorActive()) {
+        new CompositorShadowReset(panel);
+    }
 }
 
 void X11PanelWindowHints::setWindowType(QWidget& panel, WindowType type) {

@@ -9,13 +9,25 @@
 // whether it blurs. Off X11 it does nothing and answers no.
 class X11PanelWindowHints final : public PanelWindowHints {
 public:
-    // On XWayland the compositor, as window manager, would tile or centre a
-    // panel and give it the focus: there panels bypass it (override-redirect)
-    // and stay exactly where they are put, without taking the focus.
-    explicit X11PanelWindowHints(bool bypassWindowManager = false)
-        : bypassWindowManager_(bypassWindowManager) {}
+    enum class Mode {
+        // An X11 session: the window manager places and stacks the panels,
+        // and the X server reports keys wherever the focus is.
+        x11,
+        // XWayland, where the compositor as window manager would tile or
+        // centre a panel and give it the focus: panels bypass it
+        // (override-redirect) and stay exactly where they are put, without
+        // taking the focus.
+        xwayland,
+        // XWayland where keys reach an X11 window only through the focus
+        // (GNOME, KDE Plasma): as above, except panels that listen for keys,
+        // which are managed, placed where they ask (a panel's fixed size and
+        // position), and take the focus once they are on the screen.
+        xwaylandFocusForKeys,
+    };
 
-    void prepareFloatingPanel(QWidget& panel) override;
+    explicit X11PanelWindowHints(Mode mode = Mode::x11) : mode_(mode) {}
+
+    void prepareFloatingPanel(QWidget& panel, Keys keys) override;
     bool compositorActive() const override;
     void panelShown(QWidget& panel) override;
 
@@ -25,5 +37,5 @@ public:
     void setBlurBehindRegion(QWidget& panel, const QRegion& region) override;
 
 private:
-    bool bypassWindowManager_;
+    Mode mode_;
 };

@@ -99,6 +99,7 @@ SessionBackends SessionBackends::choose(const DesktopSession& session,
                               ? !environment.value(QStringLiteral("DISPLAY")).isEmpty()
                               : platform.startsWith(QStringLiteral("xcb"));
     backends.windows = xwayland ? Windows::xwayland : Windows::wayland;
+    backends.toolbarTakesFocus = xwayland && session.kind != DesktopSession::Kind::wlroots;
 
     if (session.kind == DesktopSession::Kind::wlroots) {
         backends.capture = Capture::wlroots;

@@ -55,6 +55,12 @@ struct SessionBackends {
     Clipboard clipboard = Clipboard::qt;
     Shortcut shortcut = Shortcut::x11;
     Windows windows = Windows::x11;
+    // Whether the capture toolbar takes the keyboard focus while it is up, so
+    // that Escape reaches it: on XWayland, where keys reach an X11 window
+    // only through the focus. Not on wlroots desktops: sway has Escape bound
+    // for us while the toolbar is up, and Hyprland ignores activation
+    // requests unless told otherwise.
+    bool toolbarTakesFocus = false;
     // Why captures cannot be taken, for Capture::unavailable: names the
     // desktop and what the user can do.
     QString unavailableReason;
