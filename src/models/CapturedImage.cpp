@@ -11,6 +11,7 @@
 #include "models/ImageEncoding.h"
 #include "models/PngHeader.h"
 #include "models/StreamingThumbnail.h"
+#include "models/ThumbnailFile.h"
 
 namespace {
 
@@ -32,6 +33,19 @@ void allowCaptureSizedBitmaps() {
     std::call_once(once, [] {
         QImageReader::setAllocationLimit(int(largestBitmapBytes / (1024 * 1024)) + 1);
     });
+}
+
+// A thumbnail's pixels as the image the card paints.
+QImage imageOf(StreamingThumbnail::Pixels&& pixels) {
+    // The vector moves into the image's cleanup, so its pixels are not copied.
+    auto* rgba = new std::vector<std::uint8_t>(std::move(pixels.rgba));
+    const QImage wrapped(
+        rgba->data(), pixels.size.width, pixels.size.height, pixels.size.width * 4,
+        QImage::Format_RGBA8888_Premultiplied,
+        [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, rgba);
+    // The formats Qt paints fastest; opaque screenshots stay without alpha.
+    return wrapped.convertToFormat(pixels.hasAlpha ? QImage::Format_ARGB32_Premultiplied
+                                                   : QImage::Format_RGB32);
 }
 
 QImage smoothThumbnail(const QImage& image) {
@@ -147,15 +161,26 @@ QImage CapturedImage::makeThumbnail() const {
                  pixelSize_.height());
         return QImage();
     }
-    // The vector moves into the image's cleanup, so its pixels are not copied.
-    auto* rgba = new std::vector<std::uint8_t>(std::move(pixels->rgba));
-    const QImage wrapped(
-        rgba->data(), pixels->size.width, pixels->size.height, pixels->size.width * 4,
-        QImage::Format_RGBA8888_Premultiplied,
-        [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, rgba);
-    // The formats Qt paints fastest; opaque screenshots stay without alpha.
-    return wrapped.convertToFormat(pixels->hasAlpha ? QImage::Format_ARGB32_Premultiplied
-                                                    : QImage::Format_RGB32);
+    return imageOf(std::move(*pixels));
+}
+
+QImage CapturedImage::thumbnailFromToolFile(const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QImage();
+    }
+    const qint64 size = file.size();
+    if (size <= 0 || size > qint64(ThumbnailFile::largestSize(thumbnailMaximumEdge))) {
+        return QImage();
+    }
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (file.read(bytes.data(), size) != size) {
+        return QImage();
+    }
+    const StreamingThumbnail::Size expected = StreamingThumbnail::fittingSize(
+        {pixelSize_.width(), pixelSize_.height()}, thumbnailMaximumEdge);
+    auto pixels = ThumbnailFile::read(bytesOf(bytes), std::size_t(bytes.size()), expected);
+    return pixels ? imageOf(std::move(*pixels)) : QImage();
 }
 
 CapturedImagePointer CapturedImage::withThumbnail(QImage thumbnail) const {

@@ -42,6 +42,10 @@ public:
     // The thumbnail, made from the bytes without keeping a full-size bitmap;
     // a null image when the pixels do not decode. Safe on any thread.
     QImage makeThumbnail() const;
+    // The thumbnail the capture tool wrote for these pixels at `path`, when
+    // the file holds one of the size makeThumbnail() gives; a null image
+    // otherwise (missing, cut short, another size).
+    QImage thumbnailFromToolFile(const QString& path) const;
     // The same picture and bytes with `thumbnail` as its thumbnail.
     CapturedImagePointer withThumbnail(QImage thumbnail) const;
     // Whether both come from the same capture: true for an image and its

@@ -266,7 +266,7 @@ TEST_F(PrivateTemporaryDirectoryTest, RemovesOnlyLeftoverCaptureAndPreviewFiles)
     ASSERT_TRUE(path.has_value());
     const QDir dir(*path);
     const QStringList leftovers{u"Clipwren-0F8E3C1A-1B2C-4D5E-8F90-A1B2C3D4E5F6.png"_qs,
-                                u"Clipwren-x.png"_qs};
+                                u"Clipwren-x.png"_qs, u"Clipwren-x-thumbnail.ppm"_qs};
     const QStringList kept{u"Clipwren-x.png.part"_qs, u"Preview.png"_qs, u"reopen.lock"_qs,
                            u"clipwren-x.png"_qs};
     for (const QString& name : leftovers + kept) {

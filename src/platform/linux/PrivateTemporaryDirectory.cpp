@@ -211,7 +211,7 @@ void PrivateTemporaryDirectory::removeLeftoverCaptures() {
     }
     QDir dir(*directory);
     const QStringList leftovers =
-        dir.entryList({QStringLiteral("Clipwren-*.png")},
+        dir.entryList({QStringLiteral("Clipwren-*.png"), QStringLiteral("Clipwren-*.ppm")},
                       QDir::Files | QDir::System | QDir::Hidden | QDir::CaseSensitive);
     for (const QString& name : leftovers) {
         dir.remove(name);
