@@ -176,6 +176,23 @@ QString DesktopCaptureBenchmark::measure() {
     std::this_thread::sleep_for(2s);
     const qint64 afterBytes = appResidentBytes();
 
+    QList<double> shortcut, launch, keyPress;
+    for (int index = 0; index < toolbarRuns; ++index) {
+        QString error;
+        const auto byShortcut = timeToolbar(ToolbarTrigger::shortcut, &error);
+        const auto byLaunch = timeToolbar(ToolbarTrigger::launchAgain, &error);
+        // A key nobody listens for: what xdotool alone costs.
+        const auto press =
+            timePeer(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift")});
+        if (!byShortcut || !byLaunch || !press) {
+            return QStringLiteral("Desktop capture benchmark failed: %1\n%2")
+                .arg(error.isEmpty() ? QStringLiteral("xdotool did not run") : error, app_.log());
+        }
+        shortcut.append(*byShortcut);
+        launch.append(*byLaunch);
+        keyPress.append(*press);
+    }
+
     const double maimMs = median(maim);
     const double scrotMs = median(scrot);
     const double fileMs = median(file);
@@ -216,7 +233,38 @@ QString DesktopCaptureBenchmark::measure() {
                   .arg(growthMiB, 0, 'f', 1)
                   .arg(memoryTargetMiB, 0, 'f', 0)
                   .arg(verdict(idleBytes > 0 && growthMiB <= memoryTargetMiB));
+    report += QStringLiteral(
+                  "  Super+Shift+S -> toolbar mapped      %1 ms  (xdotool pressing a key alone: "
+                  "%2 ms)\n")
+                  .arg(median(shortcut), 7, 'f', 1)
+                  .arg(median(keyPress), 0, 'f', 1);
+    report += QStringLiteral("  clipwren again -> toolbar mapped     %1 ms\n")
+                  .arg(median(launch), 7, 'f', 1);
     return report;
+}
+
+std::optional<double> DesktopCaptureBenchmark::timeToolbar(ToolbarTrigger trigger, QString* error) {
+    QElapsedTimer timer;
+    timer.start();
+    if (trigger == ToolbarTrigger::shortcut) {
+        driver_.pressKey(QStringLiteral("super+shift+s"));
+    } else if (app_.launchAgain() != 0) {
+        *error = QStringLiteral("clipwren could not be started again");
+        return std::nullopt;
+    }
+    if (!e2e::waitUntil([&] { return driver_.visibleWindow(toolbarTitle).has_value(); }, 10s,
+                        1ms)) {
+        *error = QStringLiteral("no toolbar appeared");
+        return std::nullopt;
+    }
+    const double ms = elapsedMs(timer);
+    driver_.pressKey(QStringLiteral("Escape"));
+    if (!e2e::waitUntil([&] { return !driver_.visibleWindow(toolbarTitle).has_value(); }, 10s,
+                        10ms)) {
+        *error = QStringLiteral("Escape did not close the toolbar");
+        return std::nullopt;
+    }
+    return ms;
 }
 
 std::optional<double> DesktopCaptureBenchmark::timePeer(const QString& program,

@@ -16,15 +16,18 @@ class VirtualDesktop;
 // toolbar's Screen button until the file is saved and the clipboard offers
 // it, and until the preview card is mapped, each against maim and scrot alone
 // in the same run (and clipwren-capture alone, to show where the time goes);
-// and the app's resident memory idle and after ten captures.
+// the app's resident memory idle and after ten captures; and how soon the
+// toolbar is mapped after Super+Shift+S and after starting clipwren again,
+// beside the time xdotool itself takes to press a key.
 // It owns the desktop and the app for the length of the run.
 class DesktopCaptureBenchmark {
 public:
     static constexpr int captures = 10;
     static constexpr int peerRuns = 5;
-    static constexpr double fileTarget = 0.25;     // × maim alone
-    static constexpr double cardTarget = 0.35;     // × maim alone
-    static constexpr double memoryTargetMiB = 60;  // over idle, after ten captures
+    static constexpr double fileTarget = 0.10;     // × maim alone
+    static constexpr double cardTarget = 0.12;     // × maim alone
+    static constexpr double memoryTargetMiB = 40;  // over idle, after ten captures
+    static constexpr int toolbarRuns = 5;
 
     // Measures and returns the report to print; a single line saying why
     // when a program it needs is missing.
@@ -46,6 +49,10 @@ private:
     std::optional<double> timePeer(const QString& program, const QStringList& arguments) const;
     // One Screen capture from the toolbar, timed from the button's release.
     std::optional<CaptureTimes> timeAppCapture(QString* error);
+    // How to bring the toolbar up.
+    enum class ToolbarTrigger { shortcut, launchAgain };
+    // From the trigger until the toolbar is mapped; the toolbar is closed again.
+    std::optional<double> timeToolbar(ToolbarTrigger trigger, QString* error);
     bool clipboardOffersPng() const;
     QStringList savedFiles() const;
     qint64 appResidentBytes() const;
