@@ -34,6 +34,7 @@
 #include "platform/linux/hyprland/HyprlandClients.h"
 #include "platform/linux/hyprland/HyprlandGlobalHotKeys.h"
 #include "platform/linux/hyprland/HyprlandIpc.h"
+#include "platform/linux/hyprland/HyprlandKeyMonitors.h"
 #include "platform/linux/kwin/KWinScreenshotTool.h"
 #include "platform/linux/portal/PortalGlobalHotKeys.h"
 #include "platform/linux/portal/PortalScreenCaptureAccess.h"
@@ -113,6 +114,9 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
     } else if (session_.kind == DesktopSession::Kind::wlroots &&
                !qEnvironmentVariableIsEmpty("HYPRLAND_INSTANCE_SIGNATURE")) {
         hyprlandIpc_ = std::make_unique<HyprlandIpc>();
+        // Its own connection: events are read on it.
+        sessionKeyMonitors_ =
+            std::make_unique<HyprlandKeyMonitors>(*keyMonitors_, std::make_unique<HyprlandIpc>());
     }
     switch (backends_.capture) {
         case SessionBackends::Capture::x11:
