@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QMargins>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
@@ -152,6 +153,16 @@ public:
         return found;
     }
 
+    // How many numbers the window's property holds (0 when it has none).
+    uint32_t propertyLength(xcb_window_t window, const char* name) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(
+                connection_,
+                xcb_get_property(connection_, 0, window, atom(name), XCB_ATOM_ANY, 0, 64), nullptr),
+            &std::free);
+        return reply ? reply->value_len : 0;
+    }
+
     bool overrideRedirect(xcb_window_t window) {
         std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
             xcb_get_window_attributes_reply(
@@ -185,6 +196,15 @@ TEST(X11SessionTest, OnXWaylandOnlyAPanelListeningForEscapeIsManagedAndAsksForTh
     EXPECT_TRUE(listener.overrideRedirect(static_cast<xcb_window_t>(card.winId())));
     EXPECT_FALSE(listener.overrideRedirect(static_cast<xcb_window_t>(toolbar.winId())));
     EXPECT_FALSE(toolbar.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    // A managed window's size is the glass's for the compositor once it
+    // knows of drawn shadows, which would cut the toolbar.
+    hints.setFrameExtents(card, QMargins(4, 4, 4, 4));
+    hints.setFrameExtents(toolbar, QMargins(4, 4, 4, 4));
+    EXPECT_EQ(
+        listener.propertyLength(static_cast<xcb_window_t>(card.winId()), "_GTK_FRAME_EXTENTS"), 4U);
+    EXPECT_EQ(
+        listener.propertyLength(static_cast<xcb_window_t>(toolbar.winId()), "_GTK_FRAME_EXTENTS"),
+        0U);
 
     // The request must not be older than anything the user did before the
     // toolbar appeared, or the window manager refuses it.

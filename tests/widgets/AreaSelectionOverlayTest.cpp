@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "doubles/FakePanelWindowHints.h"
 #include "platform/linux/portal/AreaSelectionOverlay.h"
 
 namespace {
@@ -60,6 +61,24 @@ TEST_F(AreaSelectionOverlayTest, CoversTheLayoutPastTheWindowManager) {
     EXPECT_EQ(overlay.geometry(), layout);
     EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
     EXPECT_EQ(overlay.cursor().shape(), Qt::CrossCursor);
+}
+
+// Where a window past the compositor gets no keyboard, the compositor
+// manages the overlay, which takes the keyboard for Escape.
+TEST(ManagedAreaSelectionOverlayTest, IsShownThroughTheWindowHintsWithTheKeyboard) {
+    FakePanelWindowHints hints;
+    AreaSelectionOverlay overlay(&hints);
+
+    overlay.select(picture(), layout, {});
+
+    EXPECT_TRUE(overlay.isVisible());
+    EXPECT_EQ(overlay.geometry(), layout);
+    EXPECT_FALSE(overlay.windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
+    EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(overlay.windowType(), Qt::Tool) << "kept out of the task switcher";
+    ASSERT_TRUE(hints.preparedPanels.contains(&overlay));
+    EXPECT_EQ(hints.panelKeys.value(&overlay), PanelWindowHints::Keys::escape);
+    EXPECT_TRUE(hints.shownPanels.contains(&overlay));
 }
 
 TEST_F(AreaSelectionOverlayTest, ADragPicksTheDraggedAreaInTheLayoutsCoordinates) {

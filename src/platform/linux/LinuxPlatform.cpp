@@ -36,6 +36,7 @@
 #include "platform/linux/hyprland/HyprlandIpc.h"
 #include "platform/linux/hyprland/HyprlandKeyMonitors.h"
 #include "platform/linux/kwin/KWinScreenshotTool.h"
+#include "platform/linux/portal/FrozenAreaCaptures.h"
 #include "platform/linux/portal/PortalGlobalHotKeys.h"
 #include "platform/linux/portal/PortalScreenCaptureAccess.h"
 #include "platform/linux/portal/PortalScreenshotTool.h"
@@ -118,6 +119,13 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
         sessionKeyMonitors_ =
             std::make_unique<HyprlandKeyMonitors>(*keyMonitors_, std::make_unique<HyprlandIpc>());
     }
+    // KWin gives no keyboard to a window past it, as the Area overlay is
+    // elsewhere: there the overlay is managed and takes the keyboard.
+    const auto areaSelection = [this] {
+        const bool managed =
+            session_.kind == DesktopSession::Kind::kde && backends_.toolbarTakesFocus;
+        return FrozenAreaCaptures::overlaySelection(managed ? panelWindowHints_.get() : nullptr);
+    };
     switch (backends_.capture) {
         case SessionBackends::Capture::x11:
             break;
@@ -146,7 +154,8 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
         }
         case SessionBackends::Capture::portal:
             sessionCaptureTool_ = std::make_unique<PortalScreenshotTool>(
-                QDBusConnection::sessionBus(), session_.desktopName(), backends_.portalPackage);
+                QDBusConnection::sessionBus(), session_.desktopName(), backends_.portalPackage,
+                PortalScreenshotTool::defaultTimeouts(), areaSelection());
             // GNOME keeps the user's answer to its screenshot question.
             if (session_.kind == DesktopSession::Kind::gnome) {
                 screenCaptureAccess_ =
@@ -155,9 +164,11 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
             break;
         case SessionBackends::Capture::kwin:
             portalCaptureTool_ = std::make_unique<PortalScreenshotTool>(
-                QDBusConnection::sessionBus(), session_.desktopName(), backends_.portalPackage);
+                QDBusConnection::sessionBus(), session_.desktopName(), backends_.portalPackage,
+                PortalScreenshotTool::defaultTimeouts(), areaSelection());
             sessionCaptureTool_ = std::make_unique<KWinScreenshotTool>(
-                QDBusConnection::sessionBus(), *portalCaptureTool_);
+                QDBusConnection::sessionBus(), *portalCaptureTool_,
+                KWinScreenshotTool::defaultTimeouts(), areaSelection());
             break;
         case SessionBackends::Capture::unavailable:
             sessionCaptureTool_ =

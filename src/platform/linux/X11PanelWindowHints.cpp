@@ -209,9 +209,11 @@ void X11PanelWindowHints::panelShown(QWidget& panel) {
         return;
     }
     if (panel.property(takesFocusProperty).toBool()) {
+        // The compositor is the window manager: it knows the visual before
+        // it draws anything, and a size that changes after mapping only
+        // confuses its placement.
         X11WindowActivation::activateWhenMapped(panel);
-    }
-    if (compositorActive()) {
+    } else if (compositorActive()) {
         new CompositorShadowReset(panel);
     }
 }
@@ -246,7 +248,10 @@ void X11PanelWindowHints::setWindowType(QWidget& panel, WindowType type) {
 
 void X11PanelWindowHints::setFrameExtents(QWidget& panel, const std::optional<QMargins>& extents) {
     QList<uint32_t> values;
-    if (extents) {
+    // A compositor that manages the panel would fit the glass, not the
+    // window, into the panel's fixed size and cut it; it adds no shadow to
+    // a clear window either.
+    if (extents && !panel.property(takesFocusProperty).toBool()) {
         const qreal ratio = panel.devicePixelRatioF();
         values << devicePixels(extents->left(), ratio) << devicePixels(extents->right(), ratio)
                << devicePixels(extents->top(), ratio) << devicePixels(extents->bottom(), ratio);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/PanelWindowHints.h"
 #include "platform/linux/portal/SelectionMapping.h"
 
 namespace {
@@ -21,9 +22,10 @@ constexpr int labelPadding = 4;
 
 }  // namespace
 
-AreaSelectionOverlay::AreaSelectionOverlay(QWidget* parent)
-    : QWidget(parent,
-              Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+AreaSelectionOverlay::AreaSelectionOverlay(PanelWindowHints* hints, QWidget* parent)
+    : QWidget(parent, (hints != nullptr ? Qt::Tool : Qt::X11BypassWindowManagerHint) |
+                          Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      hints_(hints) {
     setWindowTitle(QStringLiteral("Clipwren Area Selection"));
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -45,6 +47,12 @@ void AreaSelectionOverlay::select(const QImage& picture, const QRect& layout, An
             Qt::QueuedConnection);
     }
     setGeometry(layout);
+    if (hints_ != nullptr) {
+        hints_->prepareFloatingPanel(*this, PanelWindowHints::Keys::escape);
+        show();
+        hints_->panelShown(*this);
+        return;
+    }
     // Mapped last, it lies above every other window.
     show();
     // Where the window system gives it the keyboard, Escape works.

@@ -9,17 +9,22 @@
 
 #include "platform/linux/portal/AreaSelector.h"
 
+class PanelWindowHints;
+
 // A frozen picture of all screens, shown over them, on which the user drags
-// out the area to take. It is placed by hand over the whole layout, past the
-// window manager (on XWayland such a window gets no keyboard), so the pointer
-// does everything: a left drag picks the area; a click without a drag or a
-// right click gives up, as Escape does when keys do arrive. Answers once,
-// then hides.
+// out the area to take: a left drag picks the area; a click without a drag,
+// a right click or Escape gives up. Answers once, then hides.
+//
+// Without window hints it is placed by hand over the whole layout, past the
+// window manager, and asks for the keyboard itself (GNOME hands it over; on
+// XWayland elsewhere only the pointer reaches it). With them it is a window
+// the compositor manages, kept above the others and out of the task
+// switcher, that takes the keyboard once shown (KWin).
 class AreaSelectionOverlay final : public QWidget, public AreaSelector {
     Q_OBJECT
 
 public:
-    explicit AreaSelectionOverlay(QWidget* parent = nullptr);
+    explicit AreaSelectionOverlay(PanelWindowHints* hints = nullptr, QWidget* parent = nullptr);
 
     // Sets the picture and the layout it covers and shows the overlay there.
     void select(const QImage& picture, const QRect& layout, Answer answer) override;
@@ -49,4 +54,5 @@ private:
     QPoint pointer_;
     bool dragging_ = false;
     bool answered_ = false;
+    PanelWindowHints* hints_;
 };

@@ -8,7 +8,7 @@
 #include "platform/linux/portal/AreaSelectionOverlay.h"
 #include "platform/linux/portal/SelectionMapping.h"
 
-FrozenAreaCaptures::Selection FrozenAreaCaptures::overlaySelection() {
+FrozenAreaCaptures::Selection FrozenAreaCaptures::overlaySelection(PanelWindowHints* hints) {
     return {[] {
                 QRect layout;
                 for (const QScreen* screen : QGuiApplication::screens()) {
@@ -16,7 +16,7 @@ FrozenAreaCaptures::Selection FrozenAreaCaptures::overlaySelection() {
                 }
                 return layout;
             },
-            [] { return std::make_unique<AreaSelectionOverlay>(); }};
+            [hints] { return std::make_unique<AreaSelectionOverlay>(hints); }};
 }
 
 FrozenAreaCaptures::FrozenAreaCaptures(Selection selection) : selection_(std::move(selection)) {}

@@ -12,6 +12,8 @@
 #include "platform/linux/portal/AreaSelector.h"
 #include "platform/linux/portal/ScreenshotOutput.h"
 
+class PanelWindowHints;
+
 // Area captures where only a picture of the whole desktop can be had: the
 // picture is shown, frozen, over the screens, and the part the user picks on
 // it becomes the output file.
@@ -25,8 +27,9 @@ public:
         // A new selector for each Area capture.
         std::function<std::unique_ptr<AreaSelector>()> newSelector;
     };
-    // Our overlay, over the union of the screens' geometries.
-    static Selection overlaySelection();
+    // Our overlay, over the union of the screens' geometries; managed by
+    // the compositor and given the keyboard through `hints` when given.
+    static Selection overlaySelection(PanelWindowHints* hints = nullptr);
 
     explicit FrozenAreaCaptures(Selection selection);
     ~FrozenAreaCaptures();
