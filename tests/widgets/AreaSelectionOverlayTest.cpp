@@ -72,9 +72,9 @@ TEST(ManagedAreaSelectionOverlayTest, IsShownThroughTheWindowHintsWithTheKeyboar
     overlay.select(picture(), layout, {});
 
     EXPECT_TRUE(overlay.isVisible());
-    EXPECT_EQ(overlay.geometry(), layout);
     EXPECT_FALSE(overlay.windowFlags().testFlag(Qt::X11BypassWindowManagerHint));
     EXPECT_TRUE(overlay.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(overlay.windowState().testFlag(Qt::WindowFullScreen)) << "over the panels";
     EXPECT_EQ(overlay.windowType(), Qt::Tool) << "kept out of the task switcher";
     ASSERT_TRUE(hints.preparedPanels.contains(&overlay));
     EXPECT_EQ(hints.panelKeys.value(&overlay), PanelWindowHints::Keys::escape);

@@ -49,6 +49,9 @@ void AreaSelectionOverlay::select(const QImage& picture, const QRect& layout, An
     setGeometry(layout);
     if (hints_ != nullptr) {
         hints_->prepareFloatingPanel(*this, PanelWindowHints::Keys::escape);
+        // Only a full-screen window may cover the desktop's panels; any
+        // other the compositor keeps to the work area.
+        setWindowState(windowState() | Qt::WindowFullScreen);
         show();
         hints_->panelShown(*this);
         return;

@@ -17,9 +17,10 @@ class PanelWindowHints;
 //
 // Without window hints it is placed by hand over the whole layout, past the
 // window manager, and asks for the keyboard itself (GNOME hands it over; on
-// XWayland elsewhere only the pointer reaches it). With them it is a window
-// the compositor manages, kept above the others and out of the task
-// switcher, that takes the keyboard once shown (KWin).
+// XWayland elsewhere only the pointer reaches it). With them it is a
+// full-screen window of one screen that the compositor manages, kept above
+// the others and out of the task switcher, that takes the keyboard once
+// shown (KWin).
 class AreaSelectionOverlay final : public QWidget, public AreaSelector {
     Q_OBJECT
 

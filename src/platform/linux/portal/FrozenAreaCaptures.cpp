@@ -16,7 +16,13 @@ FrozenAreaCaptures::Selection FrozenAreaCaptures::overlaySelection(PanelWindowHi
                 }
                 return layout;
             },
-            [hints] { return std::make_unique<AreaSelectionOverlay>(hints); }};
+            [hints] {
+                // A managed window is full-screen on one screen only: over
+                // several it stays past the window manager, where it can
+                // cover them all.
+                const bool oneScreen = QGuiApplication::screens().size() == 1;
+                return std::make_unique<AreaSelectionOverlay>(oneScreen ? hints : nullptr);
+            }};
 }
 
 FrozenAreaCaptures::FrozenAreaCaptures(Selection selection) : selection_(std::move(selection)) {}

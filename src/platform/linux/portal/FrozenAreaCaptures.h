@@ -27,8 +27,9 @@ public:
         // A new selector for each Area capture.
         std::function<std::unique_ptr<AreaSelector>()> newSelector;
     };
-    // Our overlay, over the union of the screens' geometries; managed by
-    // the compositor and given the keyboard through `hints` when given.
+    // Our overlay, over the union of the screens' geometries; with one
+    // screen, managed by the compositor and given the keyboard through
+    // `hints` when given.
     static Selection overlaySelection(PanelWindowHints* hints = nullptr);
 
     explicit FrozenAreaCaptures(Selection selection);
