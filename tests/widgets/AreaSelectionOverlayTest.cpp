@@ -81,6 +81,23 @@ TEST(ManagedAreaSelectionOverlayTest, IsShownThroughTheWindowHintsWithTheKeyboar
     EXPECT_TRUE(hints.shownPanels.contains(&overlay));
 }
 
+TEST(ManagedAreaSelectionOverlayTest, GivesUpWhenAnotherWindowTakesTheKeyboard) {
+    FakePanelWindowHints hints;
+    AreaSelectionOverlay overlay(&hints);
+    QSignalSpy cancelled(&overlay, &AreaSelectionOverlay::cancelled);
+    overlay.select(picture(), layout, {});
+    overlay.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return overlay.isActiveWindow(); }, waitLimitMs));
+    EXPECT_TRUE(cancelled.isEmpty());
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cancelled.isEmpty(); }, waitLimitMs));
+    EXPECT_FALSE(overlay.isVisible());
+}
+
 TEST_F(AreaSelectionOverlayTest, ADragPicksTheDraggedAreaInTheLayoutsCoordinates) {
     const std::pair<const char*, std::pair<QPoint, QPoint>> cases[] = {
         {"down and right", {{10, 20}, {60, 50}}},

@@ -179,6 +179,21 @@ void AreaSelectionOverlay::mouseReleaseEvent(QMouseEvent* event) {
     finish(area.translated(layout_.topLeft()));
 }
 
+void AreaSelectionOverlay::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A managed overlay that loses the keyboard (the user switched to
+    // another window) would stay over everything, deaf to Escape, while
+    // the keys go to a window behind it: it gives up instead.
+    if (event->type() != QEvent::ActivationChange || hints_ == nullptr) {
+        return;
+    }
+    if (isActiveWindow()) {
+        wasActive_ = true;
+    } else if (wasActive_) {
+        finish(std::nullopt);
+    }
+}
+
 void AreaSelectionOverlay::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         finish(std::nullopt);

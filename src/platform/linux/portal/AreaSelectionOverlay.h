@@ -20,7 +20,7 @@ class PanelWindowHints;
 // XWayland elsewhere only the pointer reaches it). With them it is a
 // full-screen window of one screen that the compositor manages, kept above
 // the others and out of the task switcher, that takes the keyboard once
-// shown (KWin).
+// shown (KWin), and gives up when the user switches to another window.
 class AreaSelectionOverlay final : public QWidget, public AreaSelector {
     Q_OBJECT
 
@@ -40,6 +40,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The selection in the widget's coordinates (empty when there is none).
@@ -56,4 +57,5 @@ private:
     bool dragging_ = false;
     bool answered_ = false;
     PanelWindowHints* hints_;
+    bool wasActive_ = false;
 };
