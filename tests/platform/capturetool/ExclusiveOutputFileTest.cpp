@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "platform/linux/capturetool/ExclusiveOutputFile.h"
 #include "support/TestFiles.h"
@@ -74,6 +75,75 @@ TEST_F(ExclusiveOutputFileTest, AWriteThatFailsPartWayLeavesNoFile) {
     signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(result.outcome, Outcome::Failed);
     EXPECT_FALSE(QFileInfo::exists(qpath("full.png")));
+    EXPECT_TRUE(QDir(dir_.path()).isEmpty());
+}
+
+// The streamed file: created at once and exclusively, written in parts, kept
+// only when finished whole.
+TEST_F(ExclusiveOutputFileTest, AStreamWritesItsPartsInOrder) {
+    ExclusiveOutputFile::Stream file(path("streamed.png"));
+    ASSERT_EQ(file.opened().outcome, Outcome::Written) << file.opened().message;
+    EXPECT_TRUE(QFileInfo::exists(qpath("streamed.png")));
+
+    for (std::size_t at = 0; at < somePng.size(); at += 30000) {
+        ASSERT_TRUE(
+            file.append(somePng.data() + at, std::min<std::size_t>(30000, somePng.size() - at)));
+    }
+    const auto result = file.finish();
+
+    EXPECT_EQ(result.outcome, Outcome::Written) << result.message;
+    EXPECT_EQ(TestFiles::readFile(qpath("streamed.png")),
+              QByteArray(reinterpret_cast<const char*>(somePng.data()), qsizetype(somePng.size())));
+}
+
+TEST_F(ExclusiveOutputFileTest, AStreamNeverOpensAnExistingNameOrLink) {
+    TestFiles::writeFile(qpath("existing.png"), "keep me");
+    ASSERT_TRUE(QFile::link(qpath("nowhere.png"), qpath("dangling.png")));
+
+    for (const char* name : {"existing.png", "dangling.png"}) {
+        ExclusiveOutputFile::Stream file(path(name));
+        EXPECT_EQ(file.opened().outcome, Outcome::AlreadyExists) << name;
+        EXPECT_FALSE(file.append(somePng.data(), somePng.size()));
+        EXPECT_EQ(file.finish().outcome, Outcome::AlreadyExists) << name;
+    }
+
+    EXPECT_EQ(TestFiles::readFile(qpath("existing.png")), "keep me");
+    EXPECT_FALSE(QFileInfo::exists(qpath("nowhere.png")));
+}
+
+// Whatever stops a stream before it is finished (an exception in the encoder,
+// a refused write) takes the partial file with it.
+TEST_F(ExclusiveOutputFileTest, AStreamLeftUnfinishedLeavesNoFile) {
+    {
+        ExclusiveOutputFile::Stream file(path("partial.png"));
+        ASSERT_EQ(file.opened().outcome, Outcome::Written);
+        ASSERT_TRUE(file.append(somePng.data(), 5000));
+        EXPECT_TRUE(QFileInfo::exists(qpath("partial.png")));
+    }
+    EXPECT_TRUE(QDir(dir_.path()).isEmpty());
+}
+
+TEST_F(ExclusiveOutputFileTest, AStreamWhoseWriteFailsPartWayLeavesNoFile) {
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    ExclusiveOutputFile::Stream file(path("full.png"));
+    const bool firstPart = file.append(somePng.data(), 3000);
+    const bool secondPart = file.append(somePng.data(), 3000);
+    const bool afterFailure = file.append(somePng.data(), 10);
+    const auto result = file.finish();
+
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(firstPart);
+    EXPECT_FALSE(secondPart);
+    EXPECT_FALSE(afterFailure);
+    EXPECT_EQ(result.outcome, Outcome::Failed);
+    EXPECT_NE(result.message.find("cannot write"), std::string::npos) << result.message;
     EXPECT_TRUE(QDir(dir_.path()).isEmpty());
 }
 

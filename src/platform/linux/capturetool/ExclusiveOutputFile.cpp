@@ -30,9 +30,16 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size, int& error) {
     return true;
 }
 
+}  // namespace
+
+bool ExclusiveOutputFile::taken(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
 // While the file exists but is not complete, a request to terminate must not
 // leave it behind: such signals wait until the file is either whole or gone.
-class TerminationDeferred {
+class ExclusiveOutputFile::Stream::TerminationDeferred {
 public:
     TerminationDeferred() {
         sigemptyset(&deferred_);
@@ -59,40 +66,72 @@ private:
     sigset_t previous_;
 };
 
-}  // namespace
+ExclusiveOutputFile::Stream::Stream(const std::string& path)
+    : path_(path), deferred_(std::make_unique<TerminationDeferred>()) {
+    // O_EXCL refuses any existing entry, a symbolic link included (even one
+    // that points nowhere); O_NOFOLLOW says the same once more.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        const int error = errno;
+        if (error == EEXIST || error == ELOOP) {
+            opened_ = {Outcome::AlreadyExists, path + " already exists; not replacing it"};
+        } else {
+            opened_ = {Outcome::Failed, systemError("cannot create " + path, error)};
+        }
+        return;
+    }
+    opened_ = {Outcome::Written, {}};
+}
 
-bool ExclusiveOutputFile::taken(const std::string& path) {
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0;
+ExclusiveOutputFile::Stream::~Stream() {
+    discard();
+}
+
+void ExclusiveOutputFile::Stream::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(path_.c_str());
+    }
+}
+
+bool ExclusiveOutputFile::Stream::append(const std::uint8_t* data, std::size_t size) {
+    if (fd_ < 0 || error_ != 0) {
+        return false;
+    }
+    return writeAll(fd_, data, size, error_);
+}
+
+ExclusiveOutputFile::Result ExclusiveOutputFile::Stream::finish() {
+    if (fd_ < 0) {
+        return opened_.outcome == Outcome::Written
+                   ? Result{Outcome::Failed, "cannot write " + path_ + ": already closed"}
+                   : opened_;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    int error = error_;
+    // close() can be the first to report a full disk (network file systems).
+    if (::close(fd) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(path_.c_str());
+        return {Outcome::Failed, systemError("cannot write " + path_, error)};
+    }
+    if (deferred_->requested()) {
+        ::unlink(path_.c_str());
+        return {Outcome::Failed, "terminated while writing " + path_};
+    }
+    return {Outcome::Written, {}};
 }
 
 ExclusiveOutputFile::Result ExclusiveOutputFile::write(const std::string& path,
                                                        const std::vector<std::uint8_t>& bytes) {
-    const TerminationDeferred deferred;
-    // O_EXCL refuses any existing entry, a symbolic link included (even one
-    // that points nowhere); O_NOFOLLOW says the same once more.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EEXIST || error == ELOOP) {
-            return {Outcome::AlreadyExists, path + " already exists; not replacing it"};
-        }
-        return {Outcome::Failed, systemError("cannot create " + path, error)};
+    Stream file(path);
+    if (file.opened().outcome != Outcome::Written) {
+        return file.opened();
     }
-
-    int error = 0;
-    const bool written = writeAll(fd, bytes.data(), bytes.size(), error);
-    // close() can be the first to report a full disk (network file systems).
-    if (::close(fd) != 0 && written) {
-        error = errno;
-    }
-    if (!written || error != 0) {
-        ::unlink(path.c_str());
-        return {Outcome::Failed, systemError("cannot write " + path, error)};
-    }
-    if (deferred.requested()) {
-        ::unlink(path.c_str());
-        return {Outcome::Failed, "terminated while writing " + path};
-    }
-    return {Outcome::Written, {}};
+    file.append(bytes.data(), bytes.size());
+    return file.finish();
 }
