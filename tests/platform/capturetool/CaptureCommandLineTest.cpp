@@ -19,6 +19,7 @@ struct CommandLineCase {
     std::string errorMentions;
     CaptureToolBackend backend = CaptureToolBackend::X11;
     std::vector<CaptureRect> windowBoxes;
+    std::string thumbnailPath;
 };
 
 class CaptureCommandLineTest : public testing::TestWithParam<CommandLineCase> {};
@@ -34,6 +35,7 @@ TEST_P(CaptureCommandLineTest, ReadsTheRequest) {
         EXPECT_EQ(request.outputPath, expected.outputPath);
         EXPECT_EQ(request.backend, expected.backend);
         EXPECT_EQ(request.windowBoxes, expected.windowBoxes);
+        EXPECT_EQ(request.thumbnailPath, expected.thumbnailPath);
     }
     if (expected.action == Action::UsageError) {
         EXPECT_NE(request.error.find(expected.errorMentions), std::string::npos) << request.error;
@@ -48,12 +50,13 @@ CommandLineCase capture(std::vector<std::string> arguments, CaptureToolMode mode
             std::move(outputPath),
             {},
             CaptureToolBackend::X11,
+            {},
             {}};
 }
 CommandLineCase onWlroots(std::vector<std::string> arguments, CaptureToolMode mode,
                           std::string outputPath, std::vector<CaptureRect> windowBoxes = {}) {
-    return {std::move(arguments),        Action::Capture,       mode, std::move(outputPath), {},
-            CaptureToolBackend::Wlroots, std::move(windowBoxes)};
+    return {std::move(arguments),        Action::Capture,        mode, std::move(outputPath), {},
+            CaptureToolBackend::Wlroots, std::move(windowBoxes), {}};
 }
 CommandLineCase help(std::vector<std::string> arguments) {
     return {std::move(arguments),
@@ -62,6 +65,7 @@ CommandLineCase help(std::vector<std::string> arguments) {
             {},
             {},
             CaptureToolBackend::X11,
+            {},
             {}};
 }
 CommandLineCase usageError(std::vector<std::string> arguments, std::string mentions) {
@@ -71,6 +75,7 @@ CommandLineCase usageError(std::vector<std::string> arguments, std::string menti
             {},
             std::move(mentions),
             CaptureToolBackend::X11,
+            {},
             {}};
 }
 
@@ -120,6 +125,35 @@ INSTANTIATE_TEST_SUITE_P(
         usageError({"--mode", "window", "--window-box", "0,0,1,1", "a.png"},
                    "only for --backend wlroots --mode window")));
 
+CommandLineCase withThumbnail(CommandLineCase request, std::string thumbnailPath) {
+    request.thumbnailPath = std::move(thumbnailPath);
+    return request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Thumbnails, CaptureCommandLineTest,
+    testing::Values(
+        withThumbnail(capture({"--mode", "screen", "--thumbnail", "small.ppm", "out.png"},
+                              CaptureToolMode::Screen, "out.png"),
+                      "small.ppm"),
+        withThumbnail(capture({"out.png", "--thumbnail=/tmp/a b.ppm", "--mode=area"},
+                              CaptureToolMode::Area, "out.png"),
+                      "/tmp/a b.ppm"),
+        withThumbnail(onWlroots({"--backend", "wlroots", "--mode", "window", "--thumbnail", "t.ppm",
+                                 "--window-box", "0,0,1,1", "out.png"},
+                                CaptureToolMode::Window, "out.png", {{0, 0, 1, 1}}),
+                      "t.ppm"),
+        usageError({"--mode", "area", "out.png", "--thumbnail"}, "--thumbnail needs a value"),
+        usageError({"--mode", "area", "--thumbnail", "", "out.png"},
+                   "--thumbnail file name is empty"),
+        usageError({"--mode", "area", "--thumbnail=", "out.png"}, "--thumbnail file name is empty"),
+        usageError({"--mode", "area", "--thumbnail", "a.ppm", "--thumbnail", "b.ppm", "out.png"},
+                   "more than once"),
+        usageError({"--mode", "area", "--thumbnail", "out.png", "out.png"},
+                   "--thumbnail names the output file"),
+        usageError({"--mode", "area", "--thumbnail", "./shots/../out.png", "out.png"},
+                   "--thumbnail names the output file")));
+
 // Each of these is refused as a --window-box value with a message that quotes it.
 class CaptureCommandLineWindowBoxTest : public testing::TestWithParam<std::string> {};
 
@@ -146,7 +180,8 @@ TEST(CaptureCommandLineUsageTest, NamesEveryModeAndExitStatus) {
 
     for (const char* word :
          {"--mode area|window|screen OUTPUT.png", "--help", "cancelled", "already exists",
-          "--backend wlroots", "--backend x11", "--window-box X,Y,W,H", "slurp", "grim"}) {
+          "--backend wlroots", "--backend x11", "--window-box X,Y,W,H", "slurp", "grim",
+          "--thumbnail THUMB.ppm", "640"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }

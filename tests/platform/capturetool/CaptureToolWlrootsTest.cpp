@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "CaptureToolRunner.h"
+#include "platform/linux/capturetool/CaptureThumbnail.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -382,6 +383,83 @@ TEST_F(CaptureToolWlrootsTest, EndingTheToolEndsItsSelection) {
         ::kill(slurp, SIGKILL);
     }
     EXPECT_FALSE(QFileInfo::exists(output()));
+}
+
+// The thumbnail the tool should write of a picture: the app's size, box
+// filtered (both checked against the app in CaptureThumbnailTest).
+QByteArray thumbnailOf(const Picture& picture) {
+    const RgbImage image{picture.width, picture.height,
+                         ByteBuffer(picture.pixels.begin(), picture.pixels.end())};
+    const std::vector<std::uint8_t> ppm = CaptureThumbnail::ppm(CaptureThumbnail::shrink(
+        image, CaptureThumbnail::fittingSize({picture.width, picture.height})));
+    return QByteArray(reinterpret_cast<const char*>(ppm.data()), qsizetype(ppm.size()));
+}
+
+TEST_F(CaptureToolWlrootsTest, AThumbnailComesWithTheCapture) {
+    const Picture picture = noise(1300, 700);
+    fakeGrimWriting(picture.ppm());
+    const QString thumbnail = path(QStringLiteral("thumb.ppm"));
+
+    const auto result = runTool(
+        wlroots + QStringList{QStringLiteral("screen"), QStringLiteral("--thumbnail"), thumbnail});
+
+    expectWritten(result, picture);
+    const QByteArray written = TestFiles::readFile(thumbnail);
+    EXPECT_TRUE(written.startsWith("P6\n640 344\n255\n")) << written.left(20).toStdString();
+    EXPECT_EQ(written.size(), qsizetype(15 + 640 * 344 * 3));
+    EXPECT_TRUE(written == thumbnailOf(picture));
+}
+
+// A thumbnail that cannot be written is said in one line; the capture is
+// still written and still succeeds, and nothing is left of the thumbnail.
+TEST_F(CaptureToolWlrootsTest, AThumbnailThatCannotBeWrittenDoesNotFailTheCapture) {
+    const Picture picture = noise(30, 20);
+    fakeGrimWriting(picture.ppm());
+    TestFiles::writeFile(path(QStringLiteral("taken.ppm")), "keep me");
+
+    struct Case {
+        QString thumbnail;
+        QString complaint;
+    };
+    for (const Case& c : {Case{path(QStringLiteral("taken.ppm")),
+                               QStringLiteral("clipwren-capture: no thumbnail: ") +
+                                   path(QStringLiteral("taken.ppm")) +
+                                   QStringLiteral(" already exists; not replacing it")},
+                          Case{path(QStringLiteral("missing/thumb.ppm")),
+                               QStringLiteral("clipwren-capture: no thumbnail: cannot create ") +
+                                   path(QStringLiteral("missing/thumb.ppm")) +
+                                   QStringLiteral(": No such file or directory")}}) {
+        QFile::remove(output());
+
+        const auto result =
+            runTool(wlroots + QStringList{QStringLiteral("screen"), QStringLiteral("--thumbnail"),
+                                          c.thumbnail});
+
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        EXPECT_EQ(complaints(result.standardError), QStringList{c.complaint});
+        const QImage image(output(), "PNG");
+        EXPECT_EQ(image.size(), QSize(picture.width, picture.height));
+    }
+    EXPECT_EQ(TestFiles::readFile(path(QStringLiteral("taken.ppm"))), "keep me");
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing"))));
+}
+
+// No thumbnail is left of a capture that failed.
+TEST_F(CaptureToolWlrootsTest, AFailedCaptureTakesItsThumbnailAlong) {
+    fakeGrimWriting(noise(30, 20).ppm());
+    const QString thumbnail = path(QStringLiteral("thumb.ppm"));
+
+    const auto result = CaptureToolRunner::run(
+        wlroots + QStringList{QStringLiteral("screen"), QStringLiteral("--thumbnail"), thumbnail,
+                              path(QStringLiteral("missing/out.png"))},
+        environment_);
+
+    EXPECT_EQ(result.exitCode, 3) << result.standardError.toStdString();
+    EXPECT_EQ(complaints(result.standardError),
+              QStringList{QStringLiteral("clipwren-capture: cannot create ") +
+                          path(QStringLiteral("missing/out.png")) +
+                          QStringLiteral(": No such file or directory")});
+    EXPECT_FALSE(QFileInfo::exists(thumbnail));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -70,6 +71,9 @@ std::optional<std::string> valuesOf(const std::string& option) {
     if (option == "--window-box") {
         return "X,Y,W,H";
     }
+    if (option == "--thumbnail") {
+        return "a file name";
+    }
     return std::nullopt;
 }
 
@@ -98,6 +102,7 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
     std::optional<CaptureToolMode> mode;
     std::optional<CaptureToolBackend> backend;
     std::vector<CaptureRect> windowBoxes;
+    std::optional<std::string> thumbnailPath;
     std::vector<std::string> paths;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -142,6 +147,14 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
             if (!backend) {
                 return usageError("unknown backend '" + value + "' (use x11 or wlroots)");
             }
+        } else if (option == "--thumbnail") {
+            if (thumbnailPath) {
+                return usageError("--thumbnail given more than once");
+            }
+            if (value.empty()) {
+                return usageError("the --thumbnail file name is empty");
+            }
+            thumbnailPath = value;
         } else {
             const std::optional<CaptureRect> box = windowBoxNamed(value);
             if (!box) {
@@ -164,6 +177,12 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
     if (paths.front().empty()) {
         return usageError("the output file name is empty");
     }
+    // The thumbnail is written first; on the capture's own name the capture
+    // would find its place taken.
+    if (thumbnailPath && std::filesystem::path(*thumbnailPath).lexically_normal() ==
+                             std::filesystem::path(paths.front()).lexically_normal()) {
+        return usageError("--thumbnail names the output file itself");
+    }
     const CaptureToolBackend chosenBackend = backend.value_or(CaptureToolBackend::X11);
     // Boxes anywhere else would be silently ignored; a caller that sends them
     // there has mixed something up.
@@ -178,6 +197,7 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
     request.mode = *mode;
     request.windowBoxes = std::move(windowBoxes);
     request.outputPath = paths.front();
+    request.thumbnailPath = thumbnailPath.value_or(std::string());
     return request;
 }
 
@@ -187,7 +207,8 @@ std::string CaptureCommandLine::usage() {
            "                        [--window-box X,Y,W,H ...] OUTPUT.png\n"
            "       clipwren-capture --help\n"
            "\n"
-           "Captures part of the screen to a new PNG file.\n"
+           "Captures part of the screen to a new PNG file. Either form also takes\n"
+           "--thumbnail THUMB.ppm.\n"
            "\n"
            "  --backend x11      an X11 desktop: select with slop, read the X server\n"
            "                     (the default)\n"
@@ -200,6 +221,12 @@ std::string CaptureCommandLine::usage() {
            "                     with --backend wlroots --mode window: a window to\n"
            "                     offer, in the compositor's layout coordinates;\n"
            "                     give one for each window\n"
+           "  --thumbnail THUMB.ppm\n"
+           "                     also write the capture shrunk to fit 640 pixels\n"
+           "                     (box filter, aspect kept, never enlarged) as a\n"
+           "                     binary PPM, before OUTPUT; THUMB must not exist\n"
+           "                     yet. A thumbnail that cannot be written is\n"
+           "                     reported and does not fail the capture.\n"
            "\n"
            "Escape or a right click cancels a selection (with slop, any key).\n"
            "OUTPUT must not exist yet.\n"

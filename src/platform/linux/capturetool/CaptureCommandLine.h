@@ -25,6 +25,9 @@ struct CaptureToolRequest {
     // layout coordinates, in the order given; none elsewhere.
     std::vector<CaptureRect> windowBoxes;
     std::string outputPath;
+    // Where a small copy of the capture goes as well (a PPM, see
+    // CaptureThumbnail); empty for none.
+    std::string thumbnailPath;
     // Set for UsageError only.
     std::string error;
 };

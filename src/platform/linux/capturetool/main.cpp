@@ -1,7 +1,9 @@
 // clipwren-capture: the program Clipwren runs to take a screenshot. It selects
-// (or not, in screen mode), reads the pixels, encodes a PNG and writes it to a
-// new file, and tells the app how it went through its exit status alone.
+// (or not, in screen mode), reads the pixels, writes a small thumbnail if asked
+// to, encodes a PNG and streams it into a new file as it is compressed, and
+// tells the app how it went through its exit status alone.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -10,9 +12,10 @@
 
 #include "CaptureCommandLine.h"
 #include "CaptureFailure.h"
+#include "CaptureThumbnail.h"
 #include "ExclusiveOutputFile.h"
 #include "GrimGrabber.h"
-#include "PngEncoder.h"
+#include "ParallelPngWriter.h"
 #include "SlopSelector.h"
 #include "SlurpSelector.h"
 #include "XcbScreenGrabber.h"
@@ -41,18 +44,68 @@ int complain(int status, const std::string& message) {
     return status;
 }
 
-int save(const RgbImage& image, const std::string& outputPath) {
-    const std::vector<std::uint8_t> png = PngEncoder().encode(image);
-    const ExclusiveOutputFile::Result result = ExclusiveOutputFile::write(outputPath, png);
-    switch (result.outcome) {
+// The thumbnail is a convenience for the app, which can make its own: when it
+// cannot be written, that is said, and the capture goes on. True when written.
+bool saveThumbnail(const RgbImage& image, const std::string& path) {
+    ExclusiveOutputFile::Result result;
+    try {
+        const CaptureThumbnail::Size size =
+            CaptureThumbnail::fittingSize({image.width, image.height});
+        result = ExclusiveOutputFile::write(
+            path, CaptureThumbnail::ppm(CaptureThumbnail::shrink(image, size)));
+    } catch (const std::bad_alloc&) {
+        result = {ExclusiveOutputFile::Outcome::Failed, "not enough memory for the thumbnail"};
+    }
+    if (result.outcome == ExclusiveOutputFile::Outcome::Written) {
+        return true;
+    }
+    complain(failed, "no thumbnail: " + result.message);
+    return false;
+}
+
+// Writes the PNG while it is being compressed. The file is created before the
+// first byte is ready and removed again on any failure, so it is either whole
+// or not there.
+int savePng(const RgbImage& image, const std::string& outputPath) {
+    ExclusiveOutputFile::Stream file(outputPath);
+    switch (file.opened().outcome) {
         case ExclusiveOutputFile::Outcome::Written:
-            return captured;
-        case ExclusiveOutputFile::Outcome::AlreadyExists:
-            return complain(refused, result.message);
-        case ExclusiveOutputFile::Outcome::Failed:
             break;
+        case ExclusiveOutputFile::Outcome::AlreadyExists:
+            return complain(refused, file.opened().message);
+        case ExclusiveOutputFile::Outcome::Failed:
+            return complain(failed, file.opened().message);
+    }
+    // A refused write stops the encoder; finish() then says why.
+    ParallelPngWriter().write(image, [&file](const std::uint8_t* data, std::size_t size) {
+        return file.append(data, size);
+    });
+    const ExclusiveOutputFile::Result result = file.finish();
+    if (result.outcome == ExclusiveOutputFile::Outcome::Written) {
+        return captured;
     }
     return complain(failed, result.message);
+}
+
+int save(const RgbImage& image, const CaptureToolRequest& request) {
+    // The thumbnail first, while the pixels are all there and before the
+    // capture the app waits for.
+    const bool thumbnailWritten =
+        !request.thumbnailPath.empty() && saveThumbnail(image, request.thumbnailPath);
+    int status = failed;
+    try {
+        status = savePng(image, request.outputPath);
+    } catch (...) {
+        if (thumbnailWritten) {
+            ::unlink(request.thumbnailPath.c_str());
+        }
+        throw;
+    }
+    // No thumbnail of a capture that is not there.
+    if (status != captured && thumbnailWritten) {
+        ::unlink(request.thumbnailPath.c_str());
+    }
+    return status;
 }
 
 int captureOnX11(const CaptureToolRequest& request) {
@@ -70,7 +123,7 @@ int captureOnX11(const CaptureToolRequest& request) {
             return cancelled;
         }
     }
-    return save(grabber.grab(area), request.outputPath);
+    return save(grabber.grab(area), request);
 }
 
 // The area is not clipped here: grim takes what of it lies on the outputs,
@@ -83,7 +136,7 @@ int captureOnWlroots(const CaptureToolRequest& request) {
             return cancelled;
         }
     }
-    return save(GrimGrabber::grab(area), request.outputPath);
+    return save(GrimGrabber::grab(area), request);
 }
 
 int capture(const CaptureToolRequest& request) {
