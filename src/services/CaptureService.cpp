@@ -45,6 +45,7 @@ CaptureService::~CaptureService() {
     platform_.captureTool.terminateAll();
     for (const QString& path : std::as_const(pendingCaptureFiles_)) {
         QFile::remove(path);
+        QFile::remove(thumbnailPathFor(path));
     }
 }
 
@@ -210,8 +211,10 @@ void CaptureService::launchCaptureTool(const QStringList& arguments, const QStri
                                        CaptureMode mode) {
     pendingCaptureFiles_.insert(outputPath);
     QPointer<CaptureService> self(this);
+    // A tool that writes no thumbnail leaves the app to make its own.
     const CaptureTool::Launch launch = platform_.captureTool.launch(
-        arguments + QStringList{outputPath},
+        arguments +
+            QStringList{QStringLiteral("--thumbnail"), thumbnailPathFor(outputPath), outputPath},
         [self, outputPath, mode](int exitStatus, const QString& complaint) {
             if (!self) {
                 return;
@@ -246,11 +249,17 @@ void CaptureService::finishCaptureToolRun(int exitStatus, const QString& complai
         return;
     }
     // Reading a large screenshot takes a while: keep it off the main thread.
-    // Only the header is looked at here; the pixels are decoded later, for
-    // the thumbnail. The file stays pending until it has been read.
+    // Only the header is looked at here; the thumbnail is the tool's when it
+    // wrote one, or else decoded later. The files stay pending until read.
     platform_.scheduler.runInBackground(this, [this, outputPath, mode]() -> std::function<void()> {
         CapturedImagePointer image =
             CapturedImage::fromFile(outputPath, CapturedImage::Thumbnail::later);
+        if (image) {
+            if (QImage thumbnail = image->thumbnailFromToolFile(thumbnailPathFor(outputPath));
+                !thumbnail.isNull()) {
+                image = image->withThumbnail(std::move(thumbnail));
+            }
+        }
         return [this, image, outputPath, mode] { finishReadingCapture(image, outputPath, mode); };
     });
 }
@@ -270,7 +279,11 @@ void CaptureService::finishReadingCapture(CapturedImagePointer image, const QStr
         setState(CaptureState::idle());
         return;
     }
-    handleCapturedImageBeforeThumbnail(image);
+    if (image->thumbnail().isNull()) {
+        handleCapturedImageBeforeThumbnail(image);
+    } else {
+        handleCapturedImage(image);
+    }
 }
 
 void CaptureService::reportCaptureFailure(const CaptureFailureReport& report) {
@@ -280,7 +293,16 @@ void CaptureService::reportCaptureFailure(const CaptureFailureReport& report) {
 
 void CaptureService::discardCaptureFile(const QString& path) {
     QFile::remove(path);
+    QFile::remove(thumbnailPathFor(path));
     pendingCaptureFiles_.remove(path);
+}
+
+QString CaptureService::thumbnailPathFor(const QString& capturePath) {
+    QString path = capturePath;
+    if (path.endsWith(QLatin1String(".png"))) {
+        path.chop(4);
+    }
+    return path + QStringLiteral("-thumbnail.ppm");
 }
 
 QString CaptureService::makeTemporaryCapturePath(const QString& directory) const {

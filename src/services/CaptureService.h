@@ -177,7 +177,10 @@ private:
     void withdrawCapture(const CapturedImagePointer& image, const std::optional<QUrl>& savedURL);
     // Tells stderr and the desktop why a capture could not be taken.
     void reportCaptureFailure(const CaptureFailureReport& report);
+    // Removes a capture file the tool was given, and its thumbnail.
     void discardCaptureFile(const QString& path);
+    // Where the tool writes the thumbnail of the capture it writes at `capturePath`.
+    static QString thumbnailPathFor(const QString& capturePath);
     void removeViewerCopiesOfGoneCaptures();
     SavedFile saveIntoSaveFolder(const CapturedImagePointer& image);
     QString makeTemporaryCapturePath(const QString& directory) const;

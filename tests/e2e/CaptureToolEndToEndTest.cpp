@@ -16,8 +16,9 @@ using namespace std::chrono_literals;
 
 using CaptureToolEndToEndTest = ClipwrenDesktopTest;
 
+// The mode, without the thumbnail's and the picture's paths.
 QStringList argumentsBeforePath(const CaptureToolRecorder::Run& run) {
-    return run.arguments.mid(0, run.arguments.size() - 1);
+    return run.arguments.mid(0, run.arguments.size() - 3);
 }
 
 QStringList savedCaptures(const TestHome& home) {

@@ -25,10 +25,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // What the capture tool was given for one run, without the output path.
+    // What the capture tool was given for one run, without the thumbnail and
+    // output paths.
     QStringList toolArguments(qsizetype run) const {
         const QStringList& arguments = fakes.captureTool.runs.at(run).arguments;
-        return arguments.mid(0, arguments.size() - 1);
+        return arguments.mid(0, arguments.size() - 3);
     }
     CaptureState::Kind stateKind() const { return delegate.captureService()->state().kind(); }
     std::optional<CaptureMode> capturingMode() const {

@@ -40,10 +40,17 @@ protected:
         QGuiApplication::clipboard()->setText(QStringLiteral("something older"));
     }
 
-    // A screen capture whose tool writes `bytes`, run to its end.
-    void capture(const QByteArray& bytes) {
+    // A screen capture whose tool writes `bytes` (and the thumbnail file when
+    // it is not null), run to its end.
+    void capture(const QByteArray& bytes, const QByteArray& thumbnail = QByteArray()) {
         h.service.selectMode(CaptureMode::fullScreen);
         h.fakes.scheduler.advance(CaptureService::toolStartDelay);
+        const QStringList& arguments = h.fakes.captureTool.runs.last().arguments;
+        if (!thumbnail.isNull()) {
+            QFile file(arguments.at(arguments.size() - 2));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(thumbnail);
+        }
         QFile file(h.fakes.captureTool.outputPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -196,6 +203,44 @@ TEST_F(CapturePipelineTest, APngCaptureIsOfferedAndSavedWithoutAFullSizeBitmap) 
     ASSERT_EQ(recent().size(), 1);
     EXPECT_EQ(recent().first().image()->thumbnail().size(), QSize(640, 360));
     EXPECT_EQ(h.fakes.fileManager.files.size(), 1);
+}
+
+// A binary PPM of one colour, as the tool writes thumbnails.
+QByteArray ppmThumbnail(QSize size, QColor colour, qsizetype pixelBytes = -1) {
+    QByteArray file = QByteArrayLiteral("P6\n") + QByteArray::number(size.width()) + ' ' +
+                      QByteArray::number(size.height()) + QByteArrayLiteral("\n255\n");
+    const qsizetype count = pixelBytes >= 0 ? pixelBytes : size.width() * size.height() * 3;
+    for (qsizetype i = 0; i < count; ++i) {
+        const int channel[] = {colour.red(), colour.green(), colour.blue()};
+        file.append(char(channel[i % 3]));
+    }
+    return file;
+}
+
+TEST_F(CapturePipelineTest, TheToolsThumbnailIsTakenOnlyWhenItIsTheOneTheAppWouldMake) {
+    const struct {
+        const char* what;
+        QByteArray thumbnail;
+        bool taken;
+    } cases[] = {
+        {"the picture's own size", ppmThumbnail(QSize(64, 48), Qt::green), true},
+        {"another size", ppmThumbnail(QSize(32, 24), Qt::green), false},
+        {"cut short", ppmThumbnail(QSize(64, 48), Qt::green, 64 * 47 * 3), false},
+        {"not a thumbnail", QByteArrayLiteral("P5\n64 48\n255\n"), false},
+        {"none", QByteArray(), false},
+    };
+    for (const auto& testCase : cases) {
+        capture(toolOutput, testCase.thumbnail);
+
+        ASSERT_FALSE(recent().isEmpty()) << testCase.what;
+        const QImage thumbnail = recent().first().image()->thumbnail();
+        ASSERT_EQ(thumbnail.size(), QSize(64, 48)) << testCase.what;
+        EXPECT_EQ(thumbnail.pixelColor(10, 10),
+                  testCase.taken ? QColor(Qt::green) : QColor(Qt::darkMagenta))
+            << testCase.what;
+        EXPECT_EQ(h.service.state().kind(), CaptureState::Kind::idle) << testCase.what;
+        EXPECT_TRUE(h.fakes.temporaryDirectory.files().isEmpty()) << testCase.what;
+    }
 }
 
 TEST_F(CapturePipelineTest, AJpegSaveDecodesOnceAndFreesTheBitmap) {

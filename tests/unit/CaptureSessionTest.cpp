@@ -209,11 +209,16 @@ TEST_F(CaptureSessionTest, RunsTheToolWithTheModesArguments) {
     for (const Case& c : cases) {
         captureWith(c.mode);
         const QStringList arguments = h.fakes.captureTool.runs.last().arguments;
-        EXPECT_EQ(arguments.mid(0, arguments.size() - 1), c.arguments);
+        ASSERT_EQ(arguments.size(), c.arguments.size() + 3);
+        EXPECT_EQ(arguments.mid(0, c.arguments.size()), c.arguments);
         const QFileInfo output(arguments.last());
         EXPECT_EQ(output.absolutePath(), directory);
         EXPECT_TRUE(fileName.match(output.fileName()).hasMatch())
             << output.fileName().toStdString();
+        // The thumbnail goes beside the picture, under the same name.
+        EXPECT_EQ(arguments.at(c.arguments.size()), QStringLiteral("--thumbnail"));
+        EXPECT_EQ(arguments.at(c.arguments.size() + 1),
+                  output.filePath().chopped(4) + QStringLiteral("-thumbnail.ppm"));
         EXPECT_EQ(state(), CaptureState::Kind::capturing);
         EXPECT_EQ(h.service.state().capturingMode(), c.mode);
         EXPECT_EQ(h.service.selectedMode(), c.mode);
@@ -354,6 +359,11 @@ TEST_P(CaptureSessionFailureTest, EndsIdleLeavesNoFileAndSaysWhatFailed) {
     CollectedWarnings warnings;
     captureWith(c.mode);
     const QString output = h.fakes.captureTool.outputPath();
+    // The tool writes the thumbnail first: it may be there when the picture is not.
+    const QStringList& arguments = h.fakes.captureTool.runs.last().arguments;
+    QFile thumbnail(arguments.at(arguments.size() - 2));
+    ASSERT_TRUE(thumbnail.open(QIODevice::WriteOnly));
+    thumbnail.close();
     if (c.pngSize.isValid()) {
         writePng(output, c.pngSize);
     } else if (!c.fileContents.isNull()) {

@@ -129,9 +129,9 @@ TEST_F(OfficialCaptureToolbarViewTest, AClickOnAButtonsEmptyMarginCapturesInItsM
         EXPECT_EQ(h.fakes.captureTool.runs.size(), runsBefore);
         h.fakes.scheduler.advance(CaptureService::toolStartDelay);
         ASSERT_EQ(h.fakes.captureTool.runs.size(), runsBefore + 1);
-        QStringList arguments = h.fakes.captureTool.runs.last().arguments;
-        arguments.removeLast();
-        EXPECT_EQ(arguments, CaptureService::captureToolArguments(c.mode));
+        const QStringList arguments = h.fakes.captureTool.runs.last().arguments;
+        const QStringList modeArguments = CaptureService::captureToolArguments(c.mode);
+        EXPECT_EQ(arguments.mid(0, modeArguments.size()), modeArguments);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
