@@ -69,6 +69,10 @@ bool writeHeader(const ParallelPngWriter::Sink& sink, const RgbImage& image) {
     return sink(signature, sizeof signature) && writeChunk(sink, "IHDR", header, sizeof header);
 }
 
+// Sixteen bytes as one value, so the compiler subtracts them in one
+// instruction wherever the target has vector registers (SSE2 on every x86-64).
+using SixteenBytes = std::uint8_t __attribute__((vector_size(16)));
+
 // Writes the Up filter's type byte and row: each byte less the one above it,
 // or the row as it is at the top of the image.
 void filterRowUp(const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
@@ -78,7 +82,16 @@ void filterRowUp(const std::uint8_t* row, const std::uint8_t* above, std::size_t
         std::memcpy(out, row, length);
         return;
     }
-    for (std::size_t i = 0; i < length; ++i) {
+    std::size_t i = 0;
+    for (; i + sizeof(SixteenBytes) <= length; i += sizeof(SixteenBytes)) {
+        SixteenBytes here;
+        SixteenBytes up;
+        std::memcpy(&here, row + i, sizeof here);
+        std::memcpy(&up, above + i, sizeof up);
+        here -= up;
+        std::memcpy(out + i, &here, sizeof here);
+    }
+    for (; i < length; ++i) {
         out[i] = static_cast<std::uint8_t>(row[i] - above[i]);
     }
 }
