@@ -16,6 +16,7 @@
 #include "BenchmarkSamples.h"
 #include "CaptureBenchmarks.h"
 #include "DesktopCaptureBenchmark.h"
+#include "EncoderBenchmarks.h"
 #include "MemoryCheck.h"
 #include "ScreenshotFixture.h"
 #include "models/BitmapAllocation.h"
@@ -83,8 +84,10 @@ int main(int argc, char** argv) {
 
     BenchmarkSamples samples;
     CaptureBenchmarks::registerAll(screenshots, scratch, samples);
+    EncoderBenchmarks::registerAll(screenshots.constFirst(), samples);
     benchmark::RunSpecifiedBenchmarks();
     CaptureBenchmarks::printSummary(screenshots, samples);
+    EncoderBenchmarks::printSummary(screenshots.constFirst(), samples);
     std::printf("%s", qPrintable(memoryReport));
     std::fflush(stdout);
     // Last: the real binary on a virtual 4K desktop, skipped when one cannot be had.
