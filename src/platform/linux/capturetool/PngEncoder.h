@@ -8,6 +8,9 @@
 // Turns captured pixels into PNG bytes: 8-bit RGB, one row filter for the
 // whole image and a zlib stream from libdeflate. The defaults were chosen by
 // measuring real screenshots (fast, and smaller than maim's files).
+// The tool itself now writes with ParallelPngWriter (two cores, ISA-L); this
+// one-thread encoder stays as the benchmarks' reference and for the filters
+// and levels the writer does not offer.
 class PngEncoder {
 public:
     enum class RowFilter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
