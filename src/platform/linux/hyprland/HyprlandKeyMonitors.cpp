@@ -30,78 +30,23 @@ bool configBindsEscape(const QJsonDocument& binds) {
 }  // namespace
 
 HyprlandKeyMonitors::HyprlandKeyMonitors(KeyMonitors& x11, std::unique_ptr<HyprlandIpc> ipc)
-    : x11_(x11), ipc_(std::move(ipc)) {
+    : BoundEscapeKeyMonitors(x11), ipc_(std::move(ipc)) {
     connect(ipc_.get(), &HyprlandIpc::customEvent, this, &HyprlandKeyMonitors::customEvent);
-    connect(ipc_.get(), &HyprlandIpc::configReloaded, this, &HyprlandKeyMonitors::configReloaded);
+    // A reload drops the bindings made at run time.
+    connect(ipc_.get(), &HyprlandIpc::configReloaded, this, &HyprlandKeyMonitors::bindEscapeAgain);
 }
 
 HyprlandKeyMonitors::~HyprlandKeyMonitors() {
-    unbindEscape();
+    releaseEscape();
 }
 
 QString HyprlandKeyMonitors::escapeToken(qint64 processId) {
     return QStringLiteral("clipwren-escape-%1").arg(processId);
 }
 
-std::optional<KeyMonitors::MonitorId> HyprlandKeyMonitors::addLocalKeyDownMonitor(
-    LocalHandler handler) {
-    const std::optional<MonitorId> x11 = x11_.addLocalKeyDownMonitor(std::move(handler));
-    if (!x11) {
-        return std::nullopt;
-    }
-    const MonitorId id = nextId_++;
-    monitors_.emplace(id, x11);
-    return id;
-}
-
-std::optional<KeyMonitors::MonitorId> HyprlandKeyMonitors::addGlobalKeyDownMonitor(
-    GlobalHandler handler) {
-    // Both may report the same press (an XWayland window focused); handlers
-    // of a global monitor take a press twice without harm.
-    const std::optional<MonitorId> x11 = x11_.addGlobalKeyDownMonitor(handler);
-    const bool escape = escapeBound_ || bindEscape();
-    if (!x11 && !escape) {
-        return std::nullopt;
-    }
-    const MonitorId id = nextId_++;
-    monitors_.emplace(id, x11);
-    globalHandlers_.emplace(id, std::move(handler));
-    return id;
-}
-
-void HyprlandKeyMonitors::removeMonitor(MonitorId id) {
-    const auto found = monitors_.find(id);
-    if (found == monitors_.end()) {
-        return;
-    }
-    if (found->second) {
-        x11_.removeMonitor(*found->second);
-    }
-    monitors_.erase(found);
-    globalHandlers_.erase(id);
-    if (globalHandlers_.empty()) {
-        unbindEscape();
-    }
-}
-
 void HyprlandKeyMonitors::customEvent(const QString& data) {
-    if (!escapeBound_ || data.trimmed() != escapeToken(QCoreApplication::applicationPid())) {
-        return;
-    }
-    // Handlers may remove monitors while they run.
-    const auto handlers = globalHandlers_;
-    for (const auto& [id, handler] : handlers) {
-        if (globalHandlers_.count(id) != 0) {
-            handler(escapeKeyCode);
-        }
-    }
-}
-
-void HyprlandKeyMonitors::configReloaded() {
-    // A reload drops the bindings made at run time.
-    if (escapeBound_) {
-        escapeBound_ = false;
-        bindEscape();
+    if (data.trimmed() == escapeToken(QCoreApplication::applicationPid())) {
+        escapePressed();
     }
 }
 
@@ -111,15 +56,11 @@ bool HyprlandKeyMonitors::bindEscape() {
     if (!binds || configBindsEscape(*binds) || !ipc_->listenToEvents()) {
         return false;
     }
-    escapeBound_ =
-        ipc_->keyword(QStringLiteral("bind"), escapeCombination + QStringLiteral(",event,") +
-                                                  escapeToken(QCoreApplication::applicationPid()));
-    return escapeBound_;
+    return ipc_->keyword(QStringLiteral("bind"),
+                         escapeCombination + QStringLiteral(",event,") +
+                             escapeToken(QCoreApplication::applicationPid()));
 }
 
 void HyprlandKeyMonitors::unbindEscape() {
-    if (escapeBound_) {
-        escapeBound_ = false;
-        ipc_->keyword(QStringLiteral("unbind"), escapeCombination);
-    }
+    ipc_->keyword(QStringLiteral("unbind"), escapeCombination);
 }
