@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "models/PngHeader.h"
+#include "models/ThumbnailFit.h"
 
 namespace {
 
@@ -154,22 +155,8 @@ bool decodeRowByRow(spng_ctx* context, StreamingThumbnail::Size size, BoxAccumul
 }  // namespace
 
 StreamingThumbnail::Size StreamingThumbnail::fittingSize(Size picture, int maximumEdge) {
-    if (picture.width <= maximumEdge && picture.height <= maximumEdge) {
-        return picture;
-    }
-    // Whole pixels, rounded down, like a keep-aspect-ratio scale in Qt.
-    const std::int64_t width = picture.width;
-    const std::int64_t height = picture.height;
-    Size fitted;
-    const std::int64_t widthForFullHeight = maximumEdge * width / height;
-    if (widthForFullHeight <= maximumEdge) {
-        fitted = {int(widthForFullHeight), maximumEdge};
-    } else {
-        fitted = {maximumEdge, int(maximumEdge * height / width)};
-    }
-    fitted.width = std::max(1, std::min(fitted.width, picture.width));
-    fitted.height = std::max(1, std::min(fitted.height, picture.height));
-    return fitted;
+    const auto [width, height] = thumbnailFit(picture.width, picture.height, maximumEdge);
+    return {width, height};
 }
 
 std::optional<StreamingThumbnail::Pixels> StreamingThumbnail::fromPng(const std::uint8_t* data,

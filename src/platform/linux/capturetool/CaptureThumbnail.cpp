@@ -5,24 +5,11 @@
 #include <string>
 
 #include "RowHalves.h"
+#include "models/ThumbnailFit.h"
 
 CaptureThumbnail::Size CaptureThumbnail::fittingSize(Size picture, int maximumEdge) {
-    if (picture.width <= maximumEdge && picture.height <= maximumEdge) {
-        return picture;
-    }
-    // Whole pixels, rounded down, like a keep-aspect-ratio scale in Qt.
-    const std::int64_t width = picture.width;
-    const std::int64_t height = picture.height;
-    Size fitted;
-    const std::int64_t widthForFullHeight = maximumEdge * width / height;
-    if (widthForFullHeight <= maximumEdge) {
-        fitted = {int(widthForFullHeight), maximumEdge};
-    } else {
-        fitted = {maximumEdge, int(maximumEdge * height / width)};
-    }
-    fitted.width = std::max(1, std::min(fitted.width, picture.width));
-    fitted.height = std::max(1, std::min(fitted.height, picture.height));
-    return fitted;
+    const auto [width, height] = thumbnailFit(picture.width, picture.height, maximumEdge);
+    return {width, height};
 }
 
 RgbImage CaptureThumbnail::shrink(const RgbImage& image, Size target) {
