@@ -106,18 +106,24 @@ TEST_F(CompositorEndToEndTest, UnderXcompmgrTheToolbarCastsNoBoxAroundItsGlass) 
         QPoint(geometry->left() - 6, row), QPoint(geometry->right() - 3, row)};
     QImage screen;
     int darkest = 255;
+    QString shades;
     // Compositing follows the panel's first paint: allow it a moment.
     e2e::waitUntil([&] {
         screen = grab(geometry->adjusted(-20, -20, 20, 20));
         darkest = 255;
+        shades.clear();
         for (const QPoint& point : clearPoints) {
             const QPoint local = point - geometry->topLeft() + QPoint(20, 20);
-            darkest = std::min(darkest, qGray(screen.pixel(local)));
+            const int shade = screen.isNull() ? 0 : qGray(screen.pixel(local));
+            darkest = std::min(darkest, shade);
+            shades += QStringLiteral(" (%1,%2): %3").arg(point.x()).arg(point.y()).arg(shade);
         }
         return !screen.isNull() && darkest >= 245;
     });
     ASSERT_FALSE(screen.isNull()) << "cannot photograph the screen";
-    EXPECT_GE(darkest, 245) << "the white window is darkened beside the toolbar's glass";
+    EXPECT_GE(darkest, 245) << "the white window is darkened beside the toolbar's glass, panel at "
+                            << geometry->x() << "," << geometry->y() << " " << geometry->width()
+                            << "x" << geometry->height() << ", grey at" << shades.toStdString();
 }
 
 TEST_F(CompositorEndToEndTest, WithoutACompositorTheToolbarHasNoFrameExtents) {

@@ -1,5 +1,6 @@
 #include "platform/linux/X11PanelWindowHints.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QList>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11WindowActivation.h"
@@ -99,6 +101,23 @@ void writeCardinals(QWidget& panel, const char* name, const QList<uint32_t>& val
     xcb_flush(connection);
 }
 
+// The height the X server gives the window now, in device pixels.
+std::optional<int> serverHeight(xcb_window_t window) {
+    const auto display = X11Display::current();
+    if (!display) {
+        return std::nullopt;
+    }
+    xcb_connection_t* connection = display->connection();
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    std::optional<int> height;
+    if (reply != nullptr) {
+        height = reply->height;
+    }
+    std::free(reply);
+    return height;
+}
+
 // xcompmgr decides whether a window casts its own shadow when the window
 // manager first configures the window's frame, which happens before the
 // frame is mapped and before xcompmgr has looked at its visual: a clear
@@ -106,8 +125,12 @@ void writeCardinals(QWidget& panel, const char* name, const QList<uint32_t>& val
 // around the glass. It forgets that shadow when the frame changes size, and
 // once the frame is mapped it knows better. So once the panel is on the
 // screen (its first expose comes after the frame's mapping), it grows by a
-// pixel and a moment later goes back to its size.
-constexpr std::chrono::milliseconds sizeRestoreDelay{150};
+// pixel and, once the window manager has given it that size, goes back.
+// Openbox merges configure requests that wait together, which would leave
+// the frame's size as it was: the way back is asked only after the server
+// reports the taller window (or after a while, should nothing manage it).
+constexpr std::chrono::milliseconds growthCheckInterval{10};
+constexpr std::chrono::milliseconds growthPatience{2000};
 
 class CompositorShadowReset final : public QObject {
 public:
@@ -123,27 +146,40 @@ protected:
         }
         window->removeEventFilter(this);
         // Not from inside the window system's event: after it, in order.
-        QTimer::singleShot(0, panel_, [panel = panel_] {
-            if (!panel || !panel->isVisible()) {
-                return;
-            }
-            const QSize size = panel->size();
-            panel->setFixedSize(size + QSize(0, 1));
-            // Openbox merges configure requests that wait together, which
-            // would leave the frame's size as it was: the way back follows
-            // later. The extra row lies in the clear margin.
-            QTimer::singleShot(sizeRestoreDelay, panel, [panel, size] {
-                if (panel) {
-                    panel->setFixedSize(size);
-                }
-            });
-        });
-        deleteLater();
+        QTimer::singleShot(0, this, [this] { grow(); });
         return false;
     }
 
 private:
+    void grow() {
+        if (!panel_ || !panel_->isVisible()) {
+            deleteLater();
+            return;
+        }
+        const auto window = static_cast<xcb_window_t>(panel_->winId());
+        const std::optional<int> heightBefore = serverHeight(window);
+        const QSize size = panel_->size();
+        panel_->setFixedSize(size + QSize(0, 1));
+        // The extra row lies in the clear margin.
+        waited_.start();
+        auto* check = new QTimer(this);
+        check->setInterval(growthCheckInterval);
+        connect(check, &QTimer::timeout, this, [this, window, heightBefore, size] {
+            const std::optional<int> height = serverHeight(window);
+            const bool grown = height && heightBefore && *height != *heightBefore;
+            if (!grown && !waited_.hasExpired(growthPatience.count())) {
+                return;
+            }
+            if (panel_) {
+                panel_->setFixedSize(size);
+            }
+            deleteLater();
+        });
+        check->start();
+    }
+
     QPointer<QWidget> panel_;
+    QElapsedTimer waited_;
 };
 
 }  // namespace
