@@ -43,7 +43,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.screens, platform_.panelWindowHints, platform_.environment,
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
-            platform_.fileManager, platform_.notifications});
+            platform_.fileManager, platform_.notifications, platform_.captureBytesStore});
     // A capture that brought up the desktop's question on screenshots runs once it is allowed.
     connect(permissionService_.get(), &PermissionService::screenCaptureAccessAnswered,
             captureService_.get(), &CaptureService::screenCaptureAccessAnswered);

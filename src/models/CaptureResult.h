@@ -9,7 +9,8 @@
 #include "models/CapturedImage.h"
 
 // One finished capture. A value: every holder keeps its own copy, and only
-// `savedURL` and `displayName` change after creation. Copies share the image.
+// `savedURL`, `displayName` and the way its picture is held change after
+// creation. Copies share the image.
 class CaptureResult {
 public:
     // `now` is the moment of creation; the default display name is made from it.
@@ -21,6 +22,8 @@ public:
 
     const QUuid& id() const { return id_; }
     const CapturedImagePointer& image() const { return image_; }
+    // The same picture held another way (its bytes on disk rather than in memory).
+    void setImage(CapturedImagePointer image) { image_ = std::move(image); }
     const QDateTime& timestamp() const { return timestamp_; }
 
     const std::optional<QUrl>& savedURL() const { return savedURL_; }

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "models/BitmapAllocation.h"
+#include "models/EncodedBytesOnDisk.h"
 #include "models/ImageEncoding.h"
 #include "models/PngHeader.h"
 #include "models/StreamingThumbnail.h"
@@ -149,12 +150,20 @@ CapturedImagePointer CapturedImage::fromImage(const QImage& image) {
                                                  image.size(), smoothThumbnail(image));
 }
 
+QByteArray CapturedImage::encoded() const {
+    if (!onDisk_) {
+        return encoded_;
+    }
+    return onDisk_->read().value_or(QByteArray());
+}
+
 QImage CapturedImage::makeThumbnail() const {
     if (encodedFormat_ != "png") {
         const QImage bitmap = decode();
         return bitmap.isNull() ? QImage() : smoothThumbnail(bitmap);
     }
-    auto pixels = StreamingThumbnail::fromPng(bytesOf(encoded_), std::size_t(encoded_.size()),
+    const QByteArray bytes = encoded();
+    auto pixels = StreamingThumbnail::fromPng(bytesOf(bytes), std::size_t(bytes.size()),
                                               thumbnailMaximumEdge);
     if (!pixels) {
         qWarning("Clipwren: the pixels of a %dx%d PNG do not decode", pixelSize_.width(),
@@ -186,10 +195,34 @@ QImage CapturedImage::thumbnailFromToolFile(const QString& path) const {
 CapturedImagePointer CapturedImage::withThumbnail(QImage thumbnail) const {
     auto copy =
         std::make_shared<CapturedImage>(encoded_, encodedFormat_, pixelSize_, std::move(thumbnail));
+    copy->onDisk_ = onDisk_;
+    copy->pictureId_ = pictureId_;
+    return copy;
+}
+
+CapturedImagePointer CapturedImage::withBytesOnDisk(
+    std::shared_ptr<const EncodedBytesOnDisk> onDisk) const {
+    if (!onDisk) {
+        return nullptr;
+    }
+    auto copy =
+        std::make_shared<CapturedImage>(QByteArray(), encodedFormat_, pixelSize_, thumbnail_);
+    copy->onDisk_ = std::move(onDisk);
+    copy->pictureId_ = pictureId_;
+    return copy;
+}
+
+CapturedImagePointer CapturedImage::withBytesInMemory() const {
+    QByteArray bytes = encoded();
+    if (bytes.isEmpty()) {
+        return nullptr;
+    }
+    auto copy =
+        std::make_shared<CapturedImage>(std::move(bytes), encodedFormat_, pixelSize_, thumbnail_);
     copy->pictureId_ = pictureId_;
     return copy;
 }
 
 QImage CapturedImage::decode() const {
-    return decodeBytes(encoded_, nullptr);
+    return decodeBytes(encoded(), nullptr);
 }

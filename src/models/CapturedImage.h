@@ -7,12 +7,14 @@
 #include <memory>
 
 class CapturedImage;
+class EncodedBytesOnDisk;
 using CapturedImagePointer = std::shared_ptr<const CapturedImage>;
 
 // A captured picture, shared and immutable. It keeps the encoded bytes the
 // capture tool wrote (so they can be offered and saved as they are), the pixel
 // size and a small thumbnail, and decodes the full bitmap only on demand, so a
-// list of captures does not hold full-size bitmaps alive.
+// list of captures does not hold full-size bitmaps alive. The bytes may live
+// in a file of ours instead of memory; they are then read back when needed.
 class CapturedImage {
 public:
     // Longest edge of the thumbnail kept with every capture, in pixels.
@@ -32,7 +34,11 @@ public:
     // Encodes a bitmap as PNG; nothing for a null image.
     static CapturedImagePointer fromImage(const QImage& image);
 
-    const QByteArray& encoded() const { return encoded_; }
+    // The encoded bytes, read back from disk when they are kept there; empty
+    // when they can no longer be had.
+    QByteArray encoded() const;
+    // Whether `encoded()` is answered from memory.
+    bool holdsBytesInMemory() const { return !onDisk_; }
     // The encoding of `encoded()`, as Qt names it ("png", "jpeg", ...).
     const QByteArray& encodedFormat() const { return encodedFormat_; }
     QSize pixelSize() const { return pixelSize_; }
@@ -48,6 +54,11 @@ public:
     QImage thumbnailFromToolFile(const QString& path) const;
     // The same picture and bytes with `thumbnail` as its thumbnail.
     CapturedImagePointer withThumbnail(QImage thumbnail) const;
+    // The same picture with its bytes kept in `onDisk` rather than in memory.
+    CapturedImagePointer withBytesOnDisk(std::shared_ptr<const EncodedBytesOnDisk> onDisk) const;
+    // The same picture with its bytes in memory, read back when they were on
+    // disk; nothing when they can no longer be read.
+    CapturedImagePointer withBytesInMemory() const;
     // Whether both come from the same capture: true for an image and its
     // copies with a thumbnail, false for another capture of the same pixels.
     bool isSamePicture(const CapturedImage& other) const { return pictureId_ == other.pictureId_; }
@@ -64,6 +75,8 @@ private:
     QByteArray encodedFormat_;
     QSize pixelSize_;
     QImage thumbnail_;
+    // Where the bytes are when `encoded_` does not hold them.
+    std::shared_ptr<const EncodedBytesOnDisk> onDisk_;
     // Given once per captured picture and kept by `withThumbnail`.
     std::uint64_t pictureId_;
 };

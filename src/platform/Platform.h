@@ -1,6 +1,7 @@
 #pragma once
 
 class AccessibilityTrust;
+class CaptureBytesStore;
 class CaptureTool;
 class Clock;
 class DesktopKeyBinding;
@@ -51,4 +52,7 @@ struct Platform {
     // The shortcut the user may add to the desktop's keyboard settings, where
     // that is the only way to a global shortcut; null elsewhere.
     DesktopKeyBinding* desktopKeyBinding = nullptr;
+    // Where recent captures keep their encoded bytes instead of memory; null
+    // keeps them in memory.
+    CaptureBytesStore* captureBytesStore = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "services/SaveService.h"
 
 struct CaptureFailureReport;
+class CaptureBytesStore;
 class CaptureTool;
 class ClipboardService;
 class Clock;
@@ -71,6 +72,8 @@ public:
         FileManager& fileManager;
         // Where a screenshot that was not taken or not saved is reported.
         Notifications& notifications;
+        // Where recent captures keep their bytes; null keeps them in memory.
+        CaptureBytesStore* captureBytesStore = nullptr;
     };
 
     // The toolbar panel's size, and its distance below the top of the work area.
@@ -115,6 +118,11 @@ public:
     void saveAs();
     void rename(const QString& newName);
     void deleteFile();
+
+    // Puts a recent capture back on the clipboard; its bytes are read back
+    // from disk when they were kept there. A picture that can no longer be
+    // read is said on stderr and the desktop, and the clipboard is left empty.
+    void copyAgain(const CaptureResult& capture);
 
     // A file written for the image viewer for a capture that has none of its
     // own; it is removed once the capture has left the recent list.
@@ -162,6 +170,10 @@ private:
     // The record, the recent list, the session's end, the preview and the
     // sound; then the report of a save that failed.
     void recordCapture(const CapturedImagePointer& image, const SavedFile& saved);
+    // Writes the capture's bytes to a private file off the main thread, then
+    // lets its recent entry and the current result read them from there: the
+    // clipboard alone keeps them in memory while it offers the picture.
+    void keepBytesOnDisk(const CaptureResult& result);
     // Tells stderr and the desktop that the capture's file was not written;
     // the notice offers Save As for it.
     void reportSaveFailure(const CaptureResult& result, const SaveService::Failure& failure);

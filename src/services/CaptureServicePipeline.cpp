@@ -3,9 +3,12 @@
 #include <QtDebug>
 #include <memory>
 
+#include "models/EncodedBytesOnDisk.h"
+#include "platform/CaptureBytesStore.h"
 #include "platform/Clock.h"
 #include "platform/FileManager.h"
 #include "platform/FolderBookmarks.h"
+#include "platform/Notifications.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemSounds.h"
@@ -64,6 +67,7 @@ void CaptureService::recordCapture(const CapturedImagePointer& image, const Save
     emit currentResultChanged();
     outputs_.recentCapturesManager.add(result);
     setState(CaptureState::idle());
+    keepBytesOnDisk(result);
 
     if (!platform_.environment.isUnderTestHarness()) {
         showThumbnailPreview(result);
@@ -74,6 +78,44 @@ void CaptureService::recordCapture(const CapturedImagePointer& image, const Save
     if (saved.failure) {
         reportSaveFailure(result, *saved.failure);
     }
+}
+
+void CaptureService::keepBytesOnDisk(const CaptureResult& result) {
+    CaptureBytesStore* store = platform_.captureBytesStore;
+    const CapturedImagePointer image = result.image();
+    if (store == nullptr || !image || !image->holdsBytesInMemory()) {
+        return;
+    }
+    const QUuid id = result.id();
+    platform_.scheduler.runInBackground(this, [this, store, image, id]() -> std::function<void()> {
+        std::shared_ptr<const EncodedBytesOnDisk> onDisk = store->keep(image->encoded());
+        return [this, image, id, onDisk] {
+            if (!onDisk) {
+                qWarning("Clipwren: could not keep a recent capture on disk; it stays in memory");
+                return;
+            }
+            const CapturedImagePointer lean = image->withBytesOnDisk(onDisk);
+            outputs_.recentCapturesManager.replaceImage(id, lean);
+            if (currentResult_ && currentResult_->id() == id) {
+                currentResult_->setImage(lean);
+            }
+        };
+    });
+}
+
+void CaptureService::copyAgain(const CaptureResult& capture) {
+    if (outputs_.clipboardService.copyToClipboard(capture.image())) {
+        return;
+    }
+    qWarning("Clipwren: “%s” could not be copied: its picture can no longer be read",
+             qUtf8Printable(capture.displayName()));
+    platform_.notifications.notify(
+        {QStringLiteral("Screenshot not copied"),
+         QStringLiteral("The picture of “%1” can no longer be read. Its saved file, if any, is "
+                        "where it was saved.")
+             .arg(capture.displayName()),
+         QString(),
+         {}});
 }
 
 void CaptureService::withdrawCapture(const CapturedImagePointer& image,

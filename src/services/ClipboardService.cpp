@@ -9,27 +9,31 @@
 
 ClipboardService::ClipboardService(ExternalClipboard* external) : external_(external) {}
 
-void ClipboardService::copyToClipboard(const CapturedImagePointer& image) {
+bool ClipboardService::copyToClipboard(const CapturedImagePointer& image) {
+    const CapturedImagePointer offered =
+        image && !image->holdsBytesInMemory() ? image->withBytesInMemory() : image;
     if (external_ != nullptr) {
         external_->clear();
-        if (!image) {
-            return;
+        if (!offered) {
+            return false;
         }
         // The same PNG the Qt clipboard would hand out (the tool's own bytes).
-        const QByteArray png = CapturedImageMimeData(image).data(QStringLiteral("image/png"));
-        if (png.isEmpty() || !external_->offer(png, image->pictureId())) {
+        const QByteArray png = CapturedImageMimeData(offered).data(QStringLiteral("image/png"));
+        if (png.isEmpty() || !external_->offer(png, offered->pictureId())) {
             qWarning("Clipwren: the screenshot could not be put on the clipboard");
+            return false;
         }
-        return;
+        return true;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear(QClipboard::Clipboard);
-    if (!image) {
-        return;
+    if (!offered) {
+        return false;
     }
     // The clipboard takes ownership; on X11 the data stays in this process for
     // as long as we own the selection.
-    clipboard->setMimeData(new CapturedImageMimeData(image), QClipboard::Clipboard);
+    clipboard->setMimeData(new CapturedImageMimeData(offered), QClipboard::Clipboard);
+    return true;
 }
 
 void ClipboardService::withdraw(const CapturedImagePointer& image) {

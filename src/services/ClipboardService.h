@@ -14,8 +14,10 @@ public:
     explicit ClipboardService(ExternalClipboard* external = nullptr);
 
     // Clears the clipboard first, so a capture that cannot be offered leaves
-    // it empty rather than holding something older.
-    void copyToClipboard(const CapturedImagePointer& image);
+    // it empty rather than holding something older. Bytes kept on disk are
+    // read back first: the clipboard holds its picture in memory. False when
+    // nothing was offered.
+    bool copyToClipboard(const CapturedImagePointer& image);
     // Empties the clipboard if it still holds `image` as we put it there;
     // anything copied since is left alone.
     void withdraw(const CapturedImagePointer& image);

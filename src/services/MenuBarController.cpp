@@ -292,7 +292,7 @@ void MenuBarController::quitApp() {
 
 void MenuBarController::copyRecent(const QAction* item) {
     if (const auto capture = representedValue<CaptureResult>(item)) {
-        services_.clipboardService.copyToClipboard(capture->image());
+        services_.captureService.copyAgain(*capture);
     }
 }
 

@@ -44,6 +44,18 @@ void RecentCapturesManager::updateSavedURL(const QUuid& id, const std::optional<
     });
 }
 
+void RecentCapturesManager::replaceImage(const QUuid& id, const CapturedImagePointer& image) {
+    scheduler_.post(this, [this, id, image] {
+        CaptureResult* entry = findEntry(id);
+        if (entry == nullptr || !image) {
+            return;
+        }
+        entry->setImage(image);
+        // Observers let go of their copies holding the old one.
+        emit recentCapturesChanged();
+    });
+}
+
 void RecentCapturesManager::updateMetadata(const QUuid& id, const std::optional<QUrl>& savedURL,
                                            const std::optional<QString>& displayName) {
     scheduler_.post(this, [this, id, savedURL, displayName] {

@@ -27,6 +27,8 @@ public:
     void add(const CaptureResult& result);
     void remove(const QUuid& id);
     void updateSavedURL(const QUuid& id, const std::optional<QUrl>& url);
+    // Puts `image`, the entry's picture held another way, in place of the one it has.
+    void replaceImage(const QUuid& id, const CapturedImagePointer& image);
     void updateMetadata(const QUuid& id, const std::optional<QUrl>& savedURL,
                         const std::optional<QString>& displayName);
     // Shows the capture's own file in the file manager; nothing without a file.

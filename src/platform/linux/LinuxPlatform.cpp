@@ -10,6 +10,7 @@
 #include "platform/GlobalHotKeys.h"
 #include "platform/KeyMonitors.h"
 #include "platform/Screens.h"
+#include "platform/linux/CacheCaptureBytesStore.h"
 #include "platform/linux/CanberraSystemSounds.h"
 #include "platform/linux/ClipwrenCaptureTool.h"
 #include "platform/linux/FreedesktopNotifications.h"
@@ -88,6 +89,7 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
       panelWindowHints_(std::make_unique<X11PanelWindowHints>(panelMode(backends_))),
       environment_(std::make_unique<SystemProcessEnvironment>()),
       temporaryDirectory_(std::make_unique<PrivateTemporaryDirectory>()),
+      captureBytesStore_(std::make_unique<CacheCaptureBytesStore>()),
       clock_(std::make_unique<SystemClock>()),
       scheduler_(std::make_unique<QtScheduler>()),
       fileManager_(std::make_unique<LocalFileManager>()),
@@ -216,7 +218,8 @@ Platform LinuxPlatform::platform() {
                     *notifications_,
                     *accessibilityTrust_,
                     wlCopyClipboard_.get(),
-                    desktopKeyBinding_.get()};
+                    desktopKeyBinding_.get(),
+                    captureBytesStore_.get()};
 }
 
 ReopenChannel& LinuxPlatform::reopenChannel() {
@@ -261,4 +264,5 @@ void LinuxPlatform::prepareQtEnvironment() {
 
 void LinuxPlatform::removeLeftoverCaptureFiles() {
     temporaryDirectory_->removeLeftoverCaptures();
+    captureBytesStore_->removeLeftovers();
 }

@@ -6,6 +6,7 @@
 #include "platform/linux/session/DesktopSession.h"
 #include "platform/linux/session/SessionBackends.h"
 
+class CacheCaptureBytesStore;
 class CanberraSystemSounds;
 class DesktopKeyBinding;
 class CaptureTool;
@@ -57,7 +58,8 @@ public:
     Platform platform();
 
     ReopenChannel& reopenChannel();
-    // Removes capture files an earlier, crashed run left in the private directory.
+    // Removes capture files an earlier, crashed run left in the private
+    // directory, and the bytes of its recent captures.
     // Only for the running instance: another instance's captures may be in flight.
     void removeLeftoverCaptureFiles();
     // One line for the log: the session and the backends chosen for it.
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<X11PanelWindowHints> panelWindowHints_;
     std::unique_ptr<SystemProcessEnvironment> environment_;
     std::unique_ptr<PrivateTemporaryDirectory> temporaryDirectory_;
+    std::unique_ptr<CacheCaptureBytesStore> captureBytesStore_;
     std::unique_ptr<SystemClock> clock_;
     std::unique_ptr<QtScheduler> scheduler_;
     std::unique_ptr<LocalFileManager> fileManager_;

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/FileDescriptor.h"
+
 namespace {
 
 constexpr mode_t privateMode = 0700;
@@ -25,28 +27,10 @@ constexpr qsizetype randomSuffixLength = 6;
 // Anyone may hold a lock on a shared temporary folder; past this we decide without it.
 constexpr std::chrono::milliseconds creationLockWait{2000};
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 // Checks and fixes through one descriptor, so the directory cannot be swapped for
 // something else between the check and the chmod; a directory of ours with a looser
 // mode is tightened.
-bool isPrivateDirectory(const Descriptor& directory) {
+bool isPrivateDirectory(const FileDescriptor& directory) {
     if (!directory.valid()) {
         return false;  // a symlink, or not a directory
     }
@@ -67,7 +51,7 @@ bool preparePrivateDirectory(const QString& path) {
     if (::mkdir(native.constData(), privateMode) != 0 && errno != EEXIST) {
         return false;
     }
-    return isPrivateDirectory(Descriptor(::open(native.constData(), noFollowDirectory)));
+    return isPrivateDirectory(FileDescriptor(::open(native.constData(), noFollowDirectory)));
 }
 
 // XDG_RUNTIME_DIR is only worth using when it is an absolute path to a directory we can write.
@@ -104,14 +88,14 @@ bool isSharedName(const QByteArray& name, const QByteArray& prefix) {
     });
 }
 
-bool isPrivateEntry(const Descriptor& base, const QByteArray& name) {
+bool isPrivateEntry(const FileDescriptor& base, const QByteArray& name) {
     return isPrivateDirectory(
-        Descriptor(::openat(base.get(), name.constData(), noFollowDirectory)));
+        FileDescriptor(::openat(base.get(), name.constData(), noFollowDirectory)));
 }
 
 // The first of our directories by name, so that every instance picks the same one
 // even when a race left several.
-std::optional<QByteArray> firstPrivateEntry(const Descriptor& base, const QByteArray& prefix) {
+std::optional<QByteArray> firstPrivateEntry(const FileDescriptor& base, const QByteArray& prefix) {
     // A descriptor of its own: reading the entries moves its offset.
     const int listingFd = ::openat(base.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* listing = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
@@ -140,7 +124,7 @@ std::optional<QByteArray> firstPrivateEntry(const Descriptor& base, const QByteA
 
 // Launches that start together take turns at looking and creating, so that the
 // second one finds the first one's directory instead of making its own.
-void lockForCreation(const Descriptor& base) {
+void lockForCreation(const FileDescriptor& base) {
     const auto deadline = std::chrono::steady_clock::now() + creationLockWait;
     while (::flock(base.get(), LOCK_EX | LOCK_NB) != 0 &&
            (errno == EWOULDBLOCK || errno == EINTR) &&
@@ -161,7 +145,7 @@ std::optional<QString> PrivateTemporaryDirectory::path() {
 
 std::optional<QString> PrivateTemporaryDirectory::sharedTemporaryDirectory() {
     const QString basePath = sharedTemporaryBase();
-    const Descriptor base(
+    const FileDescriptor base(
         ::open(QFile::encodeName(basePath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!base.valid()) {
         return std::nullopt;
