@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeAccessibilityTrust.h"
+#include "FakeCaptureBytesStore.h"
 #include "FakeCaptureTool.h"
 #include "FakeClock.h"
 #include "FakeDesktopKeyBinding.h"
@@ -45,6 +46,7 @@ struct FakePlatform {
     FakeNotifications notifications;
     FakeAccessibilityTrust accessibilityTrust;
     FakeDesktopKeyBinding desktopKeyBinding;
+    FakeCaptureBytesStore captureBytesStore;
     // Whether the desktop takes a shortcut in its keyboard settings (GNOME without the portal).
     bool offersDesktopKeyBinding = false;
 
@@ -69,7 +71,8 @@ struct FakePlatform {
                         notifications,
                         accessibilityTrust,
                         nullptr,
-                        offersDesktopKeyBinding ? &desktopKeyBinding : nullptr};
+                        offersDesktopKeyBinding ? &desktopKeyBinding : nullptr,
+                        &captureBytesStore};
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{captureTool,
@@ -86,6 +89,7 @@ struct FakePlatform {
                                           dialogs,
                                           workspace,
                                           fileManager,
-                                          notifications};
+                                          notifications,
+                                          &captureBytesStore};
     }
 };

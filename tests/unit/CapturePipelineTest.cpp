@@ -194,6 +194,68 @@ TEST_F(CapturePipelineTest, SixCapturesKeepTheNewestFiveWithOwnFiles) {
     EXPECT_EQ(recent().last().displayName(), defaultName + " 2");
 }
 
+TEST_F(CapturePipelineTest, RecentCapturesKeepTheirBytesOnDiskAndOnlyTheClipboardInMemory) {
+    const QByteArray older = pngBytes(QSize(30, 20));
+    capture(older);
+    capture(toolOutput);
+
+    ASSERT_EQ(recent().size(), 2);
+    for (const CaptureResult& entry : recent()) {
+        EXPECT_FALSE(entry.image()->holdsBytesInMemory()) << qPrintable(entry.displayName());
+    }
+    EXPECT_FALSE(h.service.currentResult()->image()->holdsBytesInMemory());
+    EXPECT_EQ(recent().at(0).image()->encoded(), toolOutput);
+    EXPECT_EQ(recent().at(1).image()->encoded(), older);
+    EXPECT_EQ(h.fakes.captureBytesStore.fileCount(), 2);
+    // The clipboard still answers from memory, with the newest capture.
+    h.fakes.captureBytesStore.spoilFiles();
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/png"), toolOutput);
+}
+
+TEST_F(CapturePipelineTest, ACaptureLeavingTheRecentListTakesItsKeptFileAlong) {
+    for (int i = 0; i < 7; ++i) {
+        capture(toolOutput);
+    }
+
+    EXPECT_EQ(recent().size(), 5);
+    EXPECT_EQ(h.fakes.captureBytesStore.fileCount(), 5);
+}
+
+TEST_F(CapturePipelineTest, CopyAgainReadsTheKeptBytesBackOntoTheClipboard) {
+    const QByteArray older = pngBytes(QSize(30, 20));
+    capture(older);
+    capture(toolOutput);
+
+    h.service.copyAgain(recent().at(1));
+
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/png"), older);
+    EXPECT_TRUE(h.fakes.notifications.notices.isEmpty());
+}
+
+TEST_F(CapturePipelineTest, BytesThatCouldNotBeKeptOnDiskStayInMemory) {
+    h.fakes.captureBytesStore.failKeeping = true;
+    capture(toolOutput);
+
+    ASSERT_EQ(recent().size(), 1);
+    EXPECT_TRUE(recent().first().image()->holdsBytesInMemory());
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+    h.service.copyAgain(recent().first());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("image/png"), toolOutput);
+}
+
+TEST_F(CapturePipelineTest, CopyAgainOfAPictureChangedOnDiskSaysSoAndLeavesTheClipboardEmpty) {
+    capture(toolOutput);
+    h.fakes.captureBytesStore.spoilFiles();
+
+    h.service.copyAgain(recent().first());
+
+    EXPECT_FALSE(clipboardFormats().contains("image/png"));
+    EXPECT_FALSE(QGuiApplication::clipboard()->text().contains("older"));
+    ASSERT_EQ(h.fakes.notifications.notices.size(), 1);
+    EXPECT_EQ(h.fakes.notifications.notices.first().summary, "Screenshot not copied");
+    EXPECT_TRUE(h.fakes.notifications.notices.first().body.contains(defaultName));
+}
+
 TEST_F(CapturePipelineTest, APngCaptureIsOfferedAndSavedWithoutAFullSizeBitmap) {
     const qint64 bitmapsBefore = BitmapAllocation::bitmapsMade();
 
