@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -23,7 +24,7 @@ CapturePipelineRig::CapturePipelineRig(ImageFormat format)
               fakes_.captureTool, fakes_.screenCaptureAccess, fakes_.keyMonitors, fakes_.screens,
               fakes_.panelWindowHints, fakes_.environment, fakes_.temporaryDirectory, scheduler_,
               fakes_.folderBookmarks, fakes_.systemSounds, fakes_.clock, fakes_.dialogs,
-              fakes_.workspace, fileManager_, fakes_.notifications}) {
+              fakes_.workspace, fileManager_, fakes_.notifications, &captureBytesStore_}) {
     // The preview card is a window of its own, drawn after the pipeline is done.
     fakes_.environment.variables.insert(QStringLiteral("XCTestConfigurationFilePath"));
     settings_.setHasCompletedOnboarding(true);
@@ -79,6 +80,17 @@ void CapturePipelineRig::removeSavedFiles() {
         QFile::remove(path);
     }
     savedFiles_.clear();
+}
+
+bool CapturePipelineRig::waitUntilRecentBytesAreOnDisk() {
+    return processEventsUntil(
+        [this] {
+            const QList<CaptureResult>& recent = recentCaptures_.recentCaptures();
+            return std::all_of(recent.begin(), recent.end(), [](const CaptureResult& result) {
+                return !result.image()->holdsBytesInMemory();
+            });
+        },
+        stepTimeout);
 }
 
 bool CapturePipelineRig::processEventsUntil(const std::function<bool()>& done,

@@ -7,6 +7,7 @@
 
 #include "doubles/FakePlatform.h"
 #include "models/ImageFormat.h"
+#include "platform/linux/CacheCaptureBytesStore.h"
 #include "platform/linux/LocalFileManager.h"
 #include "platform/linux/QtScheduler.h"
 #include "services/CaptureService.h"
@@ -18,7 +19,7 @@
 // The capture pipeline as the program assembles it: the real clipboard, save
 // and recent-list services on the real scheduler and file system, with doubles
 // only for the capture tool and the desktop around it. Files are saved into
-// the Desktop of the process's HOME.
+// the Desktop of the process's HOME, recent captures' bytes kept in its cache.
 class CapturePipelineRig {
 public:
     explicit CapturePipelineRig(ImageFormat format);
@@ -31,6 +32,8 @@ public:
     bool finishToolRun();
     // Removes the files saved so far.
     void removeSavedFiles();
+    // Returns once every recent capture keeps its bytes on disk; false on timeout.
+    bool waitUntilRecentBytesAreOnDisk();
 
     const RecentCapturesManager& recentCaptures() const { return recentCaptures_; }
 
@@ -44,6 +47,7 @@ private:
     FakePlatform fakes_;
     QtScheduler scheduler_;
     LocalFileManager fileManager_;
+    CacheCaptureBytesStore captureBytesStore_;
     SettingsStore settings_;
     ClipboardService clipboardService_;
     SaveService saveService_;

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QSet>
 
 #include "CapturePipelineRig.h"
@@ -25,7 +26,8 @@ QString MemoryCheck::run(const ScreenshotFile& screenshot) {
     const qint64 heapBefore = ResidentMemory::allocatedBytes();
 
     for (int capture = 0; capture < captures; ++capture) {
-        if (!rig.startToolRun(screenshot.png) || !rig.finishToolRun()) {
+        if (!rig.startToolRun(screenshot.png) || !rig.finishToolRun() ||
+            !rig.waitUntilRecentBytesAreOnDisk()) {
             return QStringLiteral("\nMemory: capture %1 of %2 was not delivered\n")
                 .arg(capture + 1)
                 .arg(captures);
@@ -37,11 +39,15 @@ QString MemoryCheck::run(const ScreenshotFile& screenshot) {
 
     const QList<CaptureResult>& recent = rig.recentCaptures().recentCaptures();
     QSet<const CapturedImage*> images;
-    qint64 pngBytes = 0;
+    // The clipboard's bytes, and any a recent capture still holds.
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    qint64 pngBytes = offered != nullptr ? offered->data(QStringLiteral("image/png")).size() : 0;
     qint64 thumbnailBytes = 0;
     for (const CaptureResult& result : recent) {
         images.insert(result.image().get());
-        pngBytes += result.image()->encoded().size();
+        if (result.image()->holdsBytesInMemory()) {
+            pngBytes += result.image()->encoded().size();
+        }
         thumbnailBytes += result.image()->thumbnail().sizeInBytes();
     }
     const qint64 growth = after - before;
@@ -63,8 +69,8 @@ QString MemoryCheck::run(const ScreenshotFile& screenshot) {
     line(QStringLiteral("  resident before        %1 MB").arg(megabytes(before)));
     line(QStringLiteral("  resident after         %1 MB").arg(megabytes(after)));
     line(QStringLiteral("  resident growth        %1 MB").arg(megabytes(growth)));
-    line(QStringLiteral("  budget                 %1 MB  (%2 x %3 MB of PNG bytes + %4 MB of "
-                        "thumbnails)")
+    line(QStringLiteral("  budget                 %1 MB  (%2 x %3 MB of PNG bytes in memory + "
+                        "%4 MB of thumbnails)")
              .arg(megabytes(budget))
              .arg(pngBytesFactor)
              .arg(megabytes(pngBytes).trimmed(), megabytes(thumbnailBytes).trimmed()));

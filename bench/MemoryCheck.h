@@ -6,9 +6,10 @@
 #include "ScreenshotFile.h"
 
 // What the recent list costs in resident memory after several large captures
-// went through the whole pipeline, against the budget: the captures' PNG bytes
-// with some slack, plus their thumbnails, and never their decoded bitmaps; and
-// against a fixed limit over the idle process.
+// went through the whole pipeline, against the budget: the PNG bytes still in
+// memory (the clipboard's; the recent captures keep theirs on disk) with some
+// slack, plus the thumbnails, and never decoded bitmaps; and against a fixed
+// limit over the idle process.
 namespace MemoryCheck {
 
 inline constexpr int captures = 10;
