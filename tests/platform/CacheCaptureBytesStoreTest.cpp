@@ -11,19 +11,12 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "FileMode.h"
 #include "ScopedEnvironmentVariable.h"
 #include "models/EncodedBytesOnDisk.h"
 #include "platform/linux/CacheCaptureBytesStore.h"
 
 namespace {
-
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        return 0;
-    }
-    return info.st_mode & 07777;
-}
 
 QByteArray randomBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+#include "FileMode.h"
 #include "FileSystemLimits.h"
 #include "QtPrinters.h"
 #include "ScopedEnvironmentVariable.h"
@@ -27,12 +28,6 @@ using Commit = LocalFileManager::NewFileCommit;
 QStringList everythingIn(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    ::lstat(QFile::encodeName(path).constData(), &info);
-    return info.st_mode & 07777;
 }
 
 mode_t currentUmask() {

@@ -14,19 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "FileMode.h"
 #include "QtPrinters.h"
 #include "ScopedEnvironmentVariable.h"
 #include "platform/linux/PrivateTemporaryDirectory.h"
 
 namespace {
-
-mode_t modeOf(const QString& path) {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        return 0;
-    }
-    return info.st_mode & 07777;
-}
 
 class PrivateTemporaryDirectoryTest : public ::testing::Test {
 protected:
