@@ -19,6 +19,7 @@
 #include "services/RecentCapturesManager.h"
 #include "services/SettingsStore.h"
 #include "views/capture/OfficialCaptureToolbarView.h"
+#include "views/pin/PinnedCaptureWindow.h"
 
 namespace {
 
@@ -39,8 +40,11 @@ CaptureService::CaptureService(SettingsStore& settingsStore, Outputs outputs, Fa
 CaptureService::~CaptureService() {
     removeEscapeMonitors();
     hideToolbarImmediately();
-    // The card holds on to this service: it goes first.
+    // The card and the pins hold on to this service: they go first.
     delete previewWindow_.data();
+    for (const QPointer<PinnedCaptureWindow>& pin : std::as_const(pins_)) {
+        delete pin.data();
+    }
     // Quitting while a tool runs: end it and leave none of its files behind.
     platform_.captureTool.terminateAll();
     for (const QString& path : std::as_const(pendingCaptureFiles_)) {

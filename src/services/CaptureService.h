@@ -27,6 +27,7 @@ class FileManager;
 class FolderBookmarks;
 class Notifications;
 class PanelWindowHints;
+class PinnedCaptureWindow;
 class ProcessEnvironment;
 class RecentCapturesManager;
 class Scheduler;
@@ -123,6 +124,11 @@ public:
     // from disk when they were kept there. A picture that can no longer be
     // read is said on stderr and the desktop, and the clipboard is left empty.
     void copyAgain(const CaptureResult& capture);
+    // Pins the capture over the other windows on the pointer's screen; a
+    // picture that can no longer be read is said instead.
+    void pinCapture(const CaptureResult& capture);
+    // The pins open now, oldest first.
+    QList<PinnedCaptureWindow*> pins() const;
 
     // A file written for the image viewer for a capture that has none of its
     // own; it is removed once the capture has left the recent list.
@@ -189,6 +195,9 @@ private:
     void withdrawCapture(const CapturedImagePointer& image, const std::optional<QUrl>& savedURL);
     // Tells stderr and the desktop why a capture could not be taken.
     void reportCaptureFailure(const CaptureFailureReport& report);
+    // Tells stderr and the desktop that `what` ("copied", "pinned") failed
+    // because the capture's picture can no longer be read.
+    void reportUnreadablePicture(const CaptureResult& capture, const QString& what);
     // Removes a capture file the tool was given, and its thumbnail.
     void discardCaptureFile(const QString& path);
     // Where the tool writes the thumbnail of the capture it writes at `capturePath`.
@@ -208,6 +217,8 @@ private:
     std::optional<CaptureResult> currentResult_;
     QPointer<FloatingPanel> toolbarWindow_;
     QPointer<FloatingPanel> previewWindow_;
+    // Each closes itself; those still open go with this service.
+    QList<QPointer<PinnedCaptureWindow>> pins_;
     std::optional<KeyMonitors::MonitorId> escapeMonitorLocal_;
     std::optional<KeyMonitors::MonitorId> escapeMonitorGlobal_;
     // Output files of tool runs that have not finished yet.

@@ -107,10 +107,14 @@ void CaptureService::copyAgain(const CaptureResult& capture) {
     if (outputs_.clipboardService.copyToClipboard(capture.image())) {
         return;
     }
-    qWarning("Clipwren: “%s” could not be copied: its picture can no longer be read",
-             qUtf8Printable(capture.displayName()));
+    reportUnreadablePicture(capture, QStringLiteral("copied"));
+}
+
+void CaptureService::reportUnreadablePicture(const CaptureResult& capture, const QString& what) {
+    qWarning("Clipwren: “%s” could not be %s: its picture can no longer be read",
+             qUtf8Printable(capture.displayName()), qUtf8Printable(what));
     platform_.notifications.notify(
-        {QStringLiteral("Screenshot not copied"),
+        {QStringLiteral("Screenshot not %1").arg(what),
          QStringLiteral("The picture of “%1” can no longer be read. Its saved file, if any, is "
                         "where it was saved.")
              .arg(capture.displayName()),

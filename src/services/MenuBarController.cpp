@@ -198,6 +198,10 @@ void MenuBarController::addRecentCaptureItem(QMenu& recentMenu, const CaptureRes
     copy->setData(represented);
     connect(copy, &QAction::triggered, this, [this, copy] { copyRecent(copy); });
 
+    QAction* pin = actions->addAction(symbolIcon(QStringLiteral("pin")), QStringLiteral("Pin"));
+    pin->setData(represented);
+    connect(pin, &QAction::triggered, this, [this, pin] { pinRecent(pin); });
+
     if (capture.savedURL()) {
         QAction* reveal = actions->addAction(symbolIcon(QStringLiteral("folder")),
                                              QStringLiteral("Reveal in File Manager"));
@@ -293,6 +297,12 @@ void MenuBarController::quitApp() {
 void MenuBarController::copyRecent(const QAction* item) {
     if (const auto capture = representedValue<CaptureResult>(item)) {
         services_.captureService.copyAgain(*capture);
+    }
+}
+
+void MenuBarController::pinRecent(const QAction* item) {
+    if (const auto capture = representedValue<CaptureResult>(item)) {
+        services_.captureService.pinCapture(*capture);
     }
 }
 

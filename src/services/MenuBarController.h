@@ -63,6 +63,7 @@ public:
     void openSettings();
     void quitApp();
     void copyRecent(const QAction* item);
+    void pinRecent(const QAction* item);
     void revealRecent(const QAction* item);
     void deleteRecent(const QAction* item);
 

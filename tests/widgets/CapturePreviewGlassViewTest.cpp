@@ -10,6 +10,7 @@
 #include "services/RecentCapturesManager.h"
 #include "views/capture/PreviewActionButton.h"
 #include "views/capture/PreviewThumbnailButton.h"
+#include "views/pin/PinnedCaptureWindow.h"
 
 namespace {
 
@@ -157,6 +158,30 @@ INSTANTIATE_TEST_SUITE_P(
         DismissCase{"SaveAsHoldsIt", {{1s, DismissStep::saveAsCancelled}}, std::nullopt},
         DismissCase{"RenameHoldsIt", {{3s, DismissStep::renameCancelled}}, std::nullopt}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(CapturePreviewGlassViewTest, TheThumbnailsMenuPinsTheCaptureEvenAfterTheCardHasGone) {
+    h.capture();
+    card().showThumbnailMenu(card().mapToGlobal(card().thumbnailRect().center()));
+    QPointer<QMenu> menu = card().thumbnailMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList titles;
+    for (const QAction* item : menu->actions()) {
+        titles.append(item->text());
+    }
+    EXPECT_EQ(titles, QStringList{"Pin"});
+
+    press(close);
+    PreviewHarness::deleteTakenDownWindows();
+    ASSERT_FALSE(cardShown());
+    ASSERT_NE(menu, nullptr) << "the menu went with the card";
+    menu->actions().first()->trigger();
+
+    const QList<PinnedCaptureWindow*> pins = h.service.pins();
+    ASSERT_EQ(pins.size(), 1);
+    EXPECT_TRUE(pins.first()->isVisible());
+    delete pins.first();
+    delete menu.data();
+}
 
 TEST_F(CapturePreviewGlassViewTest, CloseAndDeleteTakeTheCardDownAtOnce) {
     h.capture();

@@ -11,9 +11,16 @@
 #include <QSystemTrayIcon>
 
 #include "doubles/CaptureServiceHarness.h"
+#include "models/EncodedBytesOnDisk.h"
 #include "services/MenuBarController.h"
+#include "views/pin/PinnedCaptureWindow.h"
 
 namespace {
+
+// Bytes kept on disk that have gone since.
+struct GoneBytes : EncodedBytesOnDisk {
+    std::optional<QByteArray> read() const override { return std::nullopt; }
+};
 
 class MenuBarControllerTest : public ::testing::Test {
 protected:
@@ -147,7 +154,7 @@ TEST_F(MenuBarControllerTest, AClipboardOnlyCaptureOffersOnlyCopyAgain) {
     for (const QAction* item : items[0]->menu()->actions()) {
         titles.append(item->text());
     }
-    EXPECT_EQ(titles, QStringList{"Copy Again"});
+    EXPECT_EQ(titles, (QStringList{"Copy Again", "Pin"}));
 }
 
 TEST_F(MenuBarControllerTest, FiveSavedCapturesAppearNewestFirstWithTheirPictures) {
@@ -170,7 +177,8 @@ TEST_F(MenuBarControllerTest, FiveSavedCapturesAppearNewestFirstWithTheirPicture
             EXPECT_EQ(static_cast<const CaptureResult*>(action->data().constData())->displayName(),
                       item->text());
         }
-        EXPECT_EQ(titles, (QStringList{"Copy Again", "Reveal in File Manager", "Delete File"}));
+        EXPECT_EQ(titles,
+                  (QStringList{"Copy Again", "Pin", "Reveal in File Manager", "Delete File"}));
         ASSERT_FALSE(item->icon().availableSizes().isEmpty());
         EXPECT_EQ(item->icon().availableSizes().first().width(),
                   MenuBarController::recentIconWidth);
@@ -241,6 +249,34 @@ TEST_F(MenuBarControllerTest, CopyAgainCopiesTheHeldPictureEvenWhenItsFileIsGone
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data("image/png"), saved.image()->encoded());
+}
+
+TEST_F(MenuBarControllerTest, PinShowsTheCaptureOverTheOtherWindows) {
+    addRecent({capture("Pinned", std::nullopt, QSize(120, 80))});
+
+    recentAction(0, "Pin")->trigger();
+
+    const QList<PinnedCaptureWindow*> pins = harness.service.pins();
+    ASSERT_EQ(pins.size(), 1);
+    EXPECT_TRUE(pins.first()->isVisible());
+    EXPECT_EQ(pins.first()->windowTitle(), "Clipwren Pin");
+    EXPECT_TRUE(pins.first()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(pins.first()->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(pins.first()->grab().toImage().pixelColor(60, 40), QColor(Qt::blue));
+    pins.first()->close();
+}
+
+TEST_F(MenuBarControllerTest, APictureThatCanNoLongerBeReadIsNotPinnedAndSaysSo) {
+    harness.recentCaptures.add(
+        CaptureResult(picture(QSize(40, 30))->withBytesOnDisk(std::make_shared<GoneBytes>()),
+                      std::nullopt, QStringLiteral("Gone"), QDateTime(QDate(2026, 12, 15), {})));
+    harness.fakes.scheduler.runPending();
+
+    recentAction(0, "Pin")->trigger();
+
+    EXPECT_TRUE(harness.service.pins().isEmpty());
+    ASSERT_EQ(harness.fakes.notifications.notices.size(), 1);
+    EXPECT_EQ(harness.fakes.notifications.notices.first().summary, "Screenshot not pinned");
 }
 
 TEST_F(MenuBarControllerTest, RevealShowsTheCapturesFile) {

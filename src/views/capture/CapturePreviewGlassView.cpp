@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHideEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QShowEvent>
 
@@ -70,6 +71,10 @@ CapturePreviewGlassView::CapturePreviewGlassView(CaptureService& captureService,
         cancelAutoDismiss();
         openInPreview();
     });
+    thumbnail_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(thumbnail_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        showThumbnailMenu(thumbnail_->mapToGlobal(position));
+    });
 
     // No minimum size: on a small screen the panel is smaller than the card,
     // which stays centred in it and loses its edges.
@@ -78,6 +83,20 @@ CapturePreviewGlassView::CapturePreviewGlassView(CaptureService& captureService,
 
 CapturePreviewGlassView::~CapturePreviewGlassView() {
     cancelAutoDismiss();
+}
+
+void CapturePreviewGlassView::showThumbnailMenu(QPoint globalPosition) {
+    // The menu is a window of its own that goes when it closes: the card may
+    // close while it is open, so it keeps what its actions need.
+    delete thumbnailMenu_.data();
+    auto* menu = new QMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    CaptureService& service = captureService_;
+    const CaptureResult capture = result_;
+    menu->addAction(QStringLiteral("Pin"), menu,
+                    [&service, capture] { service.pinCapture(capture); });
+    thumbnailMenu_ = menu;
+    menu->popup(globalPosition);
 }
 
 QList<PreviewActionButton*> CapturePreviewGlassView::actionButtons() const {

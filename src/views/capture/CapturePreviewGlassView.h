@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -67,6 +68,9 @@ public:
     // Left to right: open, save as, rename, delete, close.
     QList<PreviewActionButton*> actionButtons() const;
     PreviewThumbnailButton* thumbnailButton() const { return thumbnail_; }
+    // The thumbnail's menu (Pin), at a point on the screen.
+    void showThumbnailMenu(QPoint globalPosition);
+    QMenu* thumbnailMenu() const { return thumbnailMenu_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,4 +106,5 @@ private:
 
     std::array<PreviewActionButton*, 5> actions_{};
     PreviewThumbnailButton* thumbnail_ = nullptr;
+    QPointer<QMenu> thumbnailMenu_;
 };
