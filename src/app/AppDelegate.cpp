@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include <QSystemTrayIcon>
+
 #include "app/FloatingPanel.h"
 #include "app/LaunchRequest.h"
 #include "app/OnboardingWindow.h"
@@ -44,6 +46,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
             platform_.fileManager, platform_.notifications, platform_.captureBytesStore});
+    captureService_->setTrayHostPresent([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     // A capture that brought up the desktop's question on screenshots runs once it is allowed.
     connect(permissionService_.get(), &PermissionService::screenCaptureAccessAnswered,
             captureService_.get(), &CaptureService::screenCaptureAccessAnswered);

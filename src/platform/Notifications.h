@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -7,13 +8,19 @@
 // windows, for news the user must not miss (a screenshot that was not saved).
 class Notifications {
 public:
+    struct Action {
+        QString label;
+        std::function<void()> run;
+    };
     struct Notice {
         QString summary;
         QString body;
-        // The one action offered with the notice, and what it runs when the
+        // The first action offered with the notice, and what it runs when the
         // user picks it (or clicks the notice itself).
         QString actionLabel;
         std::function<void()> onAction;
+        // Further actions, offered after the first.
+        QList<Action> moreActions = {};
     };
 
     virtual ~Notifications() = default;

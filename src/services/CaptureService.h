@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSize>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "app/FloatingPanel.h"
@@ -124,6 +125,12 @@ public:
     // from disk when they were kept there. A picture that can no longer be
     // read is said on stderr and the desktop, and the clipboard is left empty.
     void copyAgain(const CaptureResult& capture);
+    // Tells whether a tray shows our icon now; without one, each capture is
+    // also announced by a desktop notice when the settings ask for it.
+    void setTrayHostPresent(std::function<bool()> present) {
+        trayHostPresent_ = std::move(present);
+    }
+
     // Pins the capture over the other windows on the pointer's screen; a
     // picture that can no longer be read is said instead.
     void pinCapture(const CaptureResult& capture);
@@ -180,6 +187,10 @@ private:
     // lets its recent entry and the current result read them from there: the
     // clipboard alone keeps them in memory while it offers the picture.
     void keepBytesOnDisk(const CaptureResult& result);
+    // The desktop notice of a finished capture, for desktops without a tray:
+    // its name, "Copied", and Open and Show in Folder for a saved file. Not
+    // when the card came up under the pointer.
+    void announceCapture(const CaptureResult& result);
     // Tells stderr and the desktop that the capture's file was not written;
     // the notice offers Save As for it.
     void reportSaveFailure(const CaptureResult& result, const SaveService::Failure& failure);
@@ -219,6 +230,7 @@ private:
     QPointer<FloatingPanel> previewWindow_;
     // Each closes itself; those still open go with this service.
     QList<QPointer<PinnedCaptureWindow>> pins_;
+    std::function<bool()> trayHostPresent_ = [] { return true; };
     std::optional<KeyMonitors::MonitorId> escapeMonitorLocal_;
     std::optional<KeyMonitors::MonitorId> escapeMonitorGlobal_;
     // Output files of tool runs that have not finished yet.

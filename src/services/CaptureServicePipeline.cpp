@@ -1,5 +1,7 @@
 // What happens to a captured picture.
+#include <QCursor>
 #include <QFileInfo>
+#include <QPointer>
 #include <QtDebug>
 #include <memory>
 
@@ -12,6 +14,7 @@
 #include "platform/ProcessEnvironment.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemSounds.h"
+#include "platform/Workspace.h"
 #include "services/CaptureFailureReport.h"
 #include "services/CaptureService.h"
 #include "services/ClipboardService.h"
@@ -72,12 +75,53 @@ void CaptureService::recordCapture(const CapturedImagePointer& image, const Save
     if (!platform_.environment.isUnderTestHarness()) {
         showThumbnailPreview(result);
     }
+    announceCapture(result);
     if (settingsStore_.captureSound()) {
         platform_.systemSounds.play(captureSoundName);
     }
     if (saved.failure) {
         reportSaveFailure(result, *saved.failure);
     }
+}
+
+void CaptureService::announceCapture(const CaptureResult& result) {
+    if (!settingsStore_.showNotification() || trayHostPresent_()) {
+        return;
+    }
+    if (previewWindow_ && previewWindow_->isVisible() &&
+        previewWindow_->frameGeometry().contains(QCursor::pos())) {
+        return;
+    }
+    Notifications::Notice notice{
+        result.savedURL() ? result.savedURL()->fileName() : result.displayName(),
+        QStringLiteral("Copied"),
+        QString(),
+        {}};
+    if (result.savedURL()) {
+        // The file as it is named when the user picks the action: it may be
+        // renamed meanwhile.
+        QPointer<CaptureService> self(this);
+        const QUuid id = result.id();
+        const auto savedPath = [self, id]() -> std::optional<QString> {
+            const auto capture = self ? self->findCapture(id) : std::nullopt;
+            if (!capture || !capture->savedURL()) {
+                return std::nullopt;
+            }
+            return capture->savedURL()->toLocalFile();
+        };
+        notice.actionLabel = QStringLiteral("Open");
+        notice.onAction = [self, savedPath] {
+            if (const auto path = savedPath()) {
+                self->platform_.workspace.openInImageViewer(*path);
+            }
+        };
+        notice.moreActions = {{QStringLiteral("Show in Folder"), [self, savedPath] {
+                                   if (const auto path = savedPath()) {
+                                       self->platform_.workspace.activateFileViewerSelecting(*path);
+                                   }
+                               }}};
+    }
+    platform_.notifications.notify(notice);
 }
 
 void CaptureService::keepBytesOnDisk(const CaptureResult& result) {

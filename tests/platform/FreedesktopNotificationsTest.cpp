@@ -174,6 +174,28 @@ TEST_F(FreedesktopNotificationsTest, PickingTheActionRunsItUntilTheNoticeCloses)
     }
 }
 
+TEST_F(FreedesktopNotificationsTest, ANoticeWithTwoActionsRunsEachByItsKey) {
+    QDBusConnection bus = startServer();
+    QStringList ran;
+    notifications->notify({QStringLiteral("Clipwren 2026-12-18 at 09.00.00.png"),
+                           QStringLiteral("Copied"),
+                           QStringLiteral("Open"),
+                           [&ran] { ran << "open"; },
+                           {{QStringLiteral("Show in Folder"), [&ran] { ran << "folder"; }}}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.received.isEmpty(); }, waitLimitMs));
+    EXPECT_EQ(server.received.first().actions,
+              (QStringList{"default", "Open", "save-as", "Open", "action-2", "Show in Folder"}));
+    roundTrip();
+
+    const QString keys[] = {"action-2", "default", "action-3", "save-as"};
+    for (const QString& key : keys) {
+        announce(bus, QStringLiteral("ActionInvoked"), {7u, key});
+        roundTrip();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 3; }, waitLimitMs));
+    EXPECT_EQ(ran, (QStringList{"folder", "open", "open"}));
+}
+
 TEST_F(FreedesktopNotificationsTest, AServerThatKeepsEveryNoticeHasTheOldestClosedBeyondTheLimit) {
     QDBusConnection bus = startServer();
     constexpr int extra = 3;

@@ -147,6 +147,60 @@ INSTANTIATE_TEST_SUITE_P(Cases, CapturePipelineUnsavedTest,
                                            UnsavedCase{"SaveFails", false, true}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// Without a tray, each capture is also said by a desktop notice.
+struct AnnouncementCase {
+    const char* name;
+    bool trayHost;
+    bool setting;
+    bool clipboardOnly;
+    bool announced;
+};
+
+class CaptureAnnouncementTest : public CapturePipelineTest,
+                                public ::testing::WithParamInterface<AnnouncementCase> {};
+
+TEST_P(CaptureAnnouncementTest, ACaptureIsAnnouncedOnlyWithoutATrayAndWhenTheSettingsAsk) {
+    const AnnouncementCase& c = GetParam();
+    h.service.setTrayHostPresent([&c] { return c.trayHost; });
+    h.settings.setShowNotification(c.setting);
+    h.settings.setClipboardOnly(c.clipboardOnly);
+
+    capture(toolOutput);
+
+    ASSERT_EQ(h.fakes.notifications.notices.size(), c.announced ? 1 : 0);
+    if (!c.announced) {
+        return;
+    }
+    const Notifications::Notice& notice = h.fakes.notifications.notices.first();
+    EXPECT_EQ(notice.body, "Copied");
+    if (c.clipboardOnly) {
+        EXPECT_EQ(notice.summary, defaultName);
+        EXPECT_TRUE(notice.actionLabel.isEmpty());
+        EXPECT_TRUE(notice.moreActions.isEmpty());
+        return;
+    }
+    EXPECT_EQ(notice.summary, defaultName + ".png");
+    EXPECT_EQ(notice.actionLabel, "Open");
+    ASSERT_EQ(notice.moreActions.size(), 1);
+    EXPECT_EQ(notice.moreActions.first().label, "Show in Folder");
+    // The actions follow the file when it is renamed after the notice.
+    h.service.rename(QStringLiteral("Renamed"));
+    h.fakes.scheduler.runPending();
+    notice.onAction();
+    notice.moreActions.first().run();
+    const QString renamed = desktopFolder + QStringLiteral("/Renamed.png");
+    EXPECT_EQ(h.fakes.workspace.openedFiles, QStringList{renamed});
+    EXPECT_EQ(h.fakes.workspace.revealedFiles, QStringList{renamed});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptureAnnouncementTest,
+    ::testing::Values(AnnouncementCase{"WithATray", true, true, false, false},
+                      AnnouncementCase{"WithoutATray", false, true, false, true},
+                      AnnouncementCase{"WithoutATrayOnlyCopied", false, true, true, true},
+                      AnnouncementCase{"SettingOff", false, false, false, false}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 TEST_F(CapturePipelineTest, AChosenFolderIsAccessedAroundTheSaveOnlyWhenGranted) {
     const QString chosen = QStringLiteral("/home/user/Pictures/Shots");
     h.fakes.fileManager.directories << QStringLiteral("/home/user/Pictures") << chosen;

@@ -31,10 +31,21 @@ void FreedesktopNotifications::notify(const Notice& notice) {
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName,
                                                        QStringLiteral("Notify"));
     QStringList actions;
+    Actions runs;
     if (!notice.actionLabel.isEmpty()) {
-        // A click on the notice does what its button does: servers without
-        // buttons offer only the click.
+        // A click on the notice does what its first button does: servers
+        // without buttons offer only the click.
         actions = QStringList{defaultActionKey, notice.actionLabel, actionKey, notice.actionLabel};
+        if (notice.onAction) {
+            runs.insert(actionKey, notice.onAction);
+        }
+        for (qsizetype i = 0; i < notice.moreActions.size(); ++i) {
+            const QString key = QStringLiteral("action-%1").arg(i + 2);
+            actions << key << notice.moreActions.at(i).label;
+            if (notice.moreActions.at(i).run) {
+                runs.insert(key, notice.moreActions.at(i).run);
+            }
+        }
     }
     const QVariantMap hints{
         {QStringLiteral("desktop-entry"), QStringLiteral(CLIPWREN_APP_ID)},
@@ -46,7 +57,7 @@ void FreedesktopNotifications::notify(const Notice& notice) {
 
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, onAction = notice.onAction](QDBusPendingCallWatcher* finished) {
+            [this, runs](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
@@ -57,17 +68,17 @@ void FreedesktopNotifications::notify(const Notice& notice) {
                     }
                     return;
                 }
-                if (onAction) {
-                    keepAction(reply.value(), onAction);
+                if (!runs.isEmpty()) {
+                    keepActions(reply.value(), runs);
                 }
             });
 }
 
-void FreedesktopNotifications::keepAction(uint id, const std::function<void()>& action) {
+void FreedesktopNotifications::keepActions(uint id, const Actions& actions) {
     if (!actions_.contains(id)) {
         actionOrder_.push_back(id);
     }
-    actions_.insert(id, action);
+    actions_.insert(id, actions);
     // Servers that keep a list of notices may never close them: beyond the
     // limit the oldest notice is closed, so none offers an action nobody keeps.
     while (actionOrder_.size() > maximumKeptActions) {
@@ -93,17 +104,17 @@ void FreedesktopNotifications::listenToServer() {
 }
 
 void FreedesktopNotifications::actionInvoked(uint id, const QString& key) {
-    if (key != actionKey && key != defaultActionKey) {
-        return;
-    }
     const auto found = actions_.constFind(id);
     if (found == actions_.constEnd()) {
         return;  // another program's notice, or one of ours already closed
     }
     // The action may show a modal dialog: run a copy, so that the notice's
     // closing meanwhile cannot pull the function from under it.
-    const std::function<void()> action = found.value();
-    action();
+    const std::function<void()> action =
+        found.value().value(key == defaultActionKey ? actionKey : key);
+    if (action) {
+        action();
+    }
 }
 
 void FreedesktopNotifications::notificationClosed(uint id, uint /*reason*/) {

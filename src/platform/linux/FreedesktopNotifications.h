@@ -18,7 +18,8 @@ class FreedesktopNotifications final : public QObject, public Notifications {
 public:
     static inline const QString serviceName = QStringLiteral("org.freedesktop.Notifications");
     static inline const QString objectPath = QStringLiteral("/org/freedesktop/Notifications");
-    // The action key of the notice's one button.
+    // The action key of the notice's first button; the others are
+    // "action-2", "action-3"...
     static inline const QString actionKey = QStringLiteral("save-as");
     // How many notices keep their action at most.
     static constexpr std::size_t maximumKeptActions = 16;
@@ -35,12 +36,14 @@ private slots:
 
 private:
     void listenToServer();
-    void keepAction(uint id, const std::function<void()>& action);
+    using Actions = QHash<QString, std::function<void()>>;
+    void keepActions(uint id, const Actions& actions);
 
     QDBusConnection bus_;
     bool listening_ = false;
-    // What runs when the user picks the action of a notice, by its id.
-    QHash<uint, std::function<void()>> actions_;
+    // What runs when the user picks an action of a notice, by the notice's id
+    // and the action's key.
+    QHash<uint, Actions> actions_;
     // Their ids, oldest first.
     std::deque<uint> actionOrder_;
 };

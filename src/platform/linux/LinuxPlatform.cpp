@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtDebug>
 
 #include "platform/CaptureTool.h"
@@ -195,7 +196,11 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
 }
 
 // Members go in reverse order: the reopen channel before the directory it lives in.
-LinuxPlatform::~LinuxPlatform() = default;
+LinuxPlatform::~LinuxPlatform() {
+    // Work in the background may still use a facility (a recent capture's
+    // bytes on their way to disk): it ends first.
+    QThreadPool::globalInstance()->waitForDone();
+}
 
 Platform LinuxPlatform::platform() {
     return Platform{*preferences_,
