@@ -148,10 +148,15 @@ void CaptureService::keepBytesOnDisk(const CaptureResult& result) {
 }
 
 void CaptureService::copyAgain(const CaptureResult& capture) {
-    if (outputs_.clipboardService.copyToClipboard(capture.image())) {
-        return;
+    const CapturedImagePointer& image = capture.image();
+    const CapturedImagePointer inMemory =
+        image && !image->holdsBytesInMemory() ? image->withBytesInMemory() : image;
+    // Nothing older stays on the clipboard either way; a clipboard that
+    // refuses the picture says so itself.
+    outputs_.clipboardService.copyToClipboard(inMemory);
+    if (!inMemory) {
+        reportUnreadablePicture(capture, QStringLiteral("copied"));
     }
-    reportUnreadablePicture(capture, QStringLiteral("copied"));
 }
 
 void CaptureService::reportUnreadablePicture(const CaptureResult& capture, const QString& what) {
