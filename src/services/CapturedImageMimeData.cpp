@@ -6,21 +6,25 @@ namespace {
 
 const QString pngType = QStringLiteral("image/png");
 const QString tiffType = QStringLiteral("image/tiff");
+const QString uriListType = QStringLiteral("text/uri-list");
 
 // TIFF's LZW compression in the Qt TIFF writer; lossless and far smaller than raw.
 constexpr int tiffLzwCompression = 1;
 
 }  // namespace
 
-CapturedImageMimeData::CapturedImageMimeData(CapturedImagePointer image)
-    : image_(std::move(image)) {}
+CapturedImageMimeData::CapturedImageMimeData(CapturedImagePointer image, std::optional<QUrl> file)
+    : image_(std::move(image)), file_(std::move(file)) {}
 
 QStringList CapturedImageMimeData::formats() const {
+    if (file_) {
+        return {pngType, tiffType, uriListType};
+    }
     return {pngType, tiffType};
 }
 
 bool CapturedImageMimeData::hasFormat(const QString& mimeType) const {
-    return mimeType == pngType || mimeType == tiffType;
+    return formats().contains(mimeType);
 }
 
 // Every paste asks again, so whatever had to be encoded is kept. On X11 the
@@ -32,6 +36,9 @@ QVariant CapturedImageMimeData::retrieveData(const QString& mimeType, QMetaType)
         bytes = pngBytes();
     } else if (mimeType == tiffType) {
         bytes = tiffBytes();
+    } else if (mimeType == uriListType && file_) {
+        // RFC 2483: one URI a line, each line ended by CR LF.
+        bytes = file_->toEncoded() + "\r\n";
     }
     if (bytes.isEmpty()) {
         return {};

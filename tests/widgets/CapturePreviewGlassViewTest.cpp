@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDrag>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "doubles/PreviewHarness.h"
@@ -291,6 +294,149 @@ TEST_F(CapturePreviewGlassViewTest, NoPrivateDirectoryMeansNothingOpens) {
 
     EXPECT_TRUE(h.fakes.workspace.openedFiles.isEmpty());
     EXPECT_TRUE(cardShown()) << "the card stays";
+}
+
+// --- Dragging the capture out ---
+
+const QStringList dragTypes{"image/png", "image/tiff", "text/uri-list"};
+
+TEST_F(CapturePreviewGlassViewTest, ADragCarriesThePictureAndTheSavedFile) {
+    h.capture(Qt::darkRed, QSize(48, 30));
+    const QString file = savedPath();
+
+    const std::unique_ptr<QMimeData> data = card().makeDragData();
+
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), dragTypes);
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(file)});
+    EXPECT_EQ(data->data(QStringLiteral("text/uri-list")),
+              QUrl::fromLocalFile(file).toEncoded() + "\r\n");
+    EXPECT_EQ(data->data(QStringLiteral("image/png")), h.fakes.fileManager.files.value(file));
+    EXPECT_FALSE(h.fakes.fileManager.directories.contains(previewFolder()))
+        << "a saved capture needs no private copy";
+}
+
+// A clipboard-only capture has no file of its own: the drag carries a private
+// copy, which lasts as long as the capture is in the recent list.
+TEST_F(CapturePreviewGlassViewTest,
+       ADragOfAClipboardOnlyCaptureCarriesAPrivateCopyWhileItIsRecent) {
+    h.settings.setClipboardOnly(true);
+    h.capture(Qt::darkRed, QSize(48, 30));
+    const QString copy = previewFolder() + QStringLiteral("/") + defaultName + ".png";
+
+    const std::unique_ptr<QMimeData> data = card().makeDragData();
+
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), dragTypes);
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(copy)});
+    ASSERT_TRUE(h.fakes.fileManager.files.contains(copy));
+    EXPECT_EQ(data->data(QStringLiteral("image/png")), h.fakes.fileManager.files.value(copy));
+
+    for (qsizetype i = 0; i < RecentCapturesManager::maxCaptures; ++i) {
+        h.capture(Qt::green, QSize(10, 10));
+        if (i + 1 < RecentCapturesManager::maxCaptures) {
+            ASSERT_TRUE(h.fakes.fileManager.files.contains(copy)) << "gone too early";
+        }
+    }
+    EXPECT_FALSE(h.fakes.fileManager.files.contains(copy));
+}
+
+TEST_F(CapturePreviewGlassViewTest, WithoutAPlaceForAPrivateCopyTheDragCarriesThePictureOnly) {
+    h.settings.setClipboardOnly(true);
+    h.capture();
+    h.fakes.temporaryDirectory.available = false;
+
+    const std::unique_ptr<QMimeData> data = card().makeDragData();
+
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->formats(), (QStringList{"image/png", "image/tiff"}));
+    EXPECT_FALSE(data->data(QStringLiteral("image/png")).isEmpty());
+}
+
+struct DragCase {
+    const char* name;
+    Qt::DropAction drop;
+    bool cardStays;
+};
+
+class ThumbnailDragTest : public CapturePreviewGlassViewTest,
+                          public ::testing::WithParamInterface<DragCase> {
+protected:
+    // The left button goes down on the thumbnail and the pointer moves far
+    // enough for a drag, then the button comes up where it is.
+    void dragThumbnail() {
+        PreviewThumbnailButton* thumbnail = card().thumbnailButton();
+        const QPointF start = thumbnail->thumbnailRect().center();
+        const QPointF end = start + QPointF(QApplication::startDragDistance() + 5, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, start, thumbnail->mapToGlobal(start),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(thumbnail, &press);
+        QMouseEvent move(QEvent::MouseMove, end, thumbnail->mapToGlobal(end), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(thumbnail, &move);
+        if (h.card() != nullptr) {
+            QMouseEvent release(QEvent::MouseButtonRelease, end, thumbnail->mapToGlobal(end),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(thumbnail, &release);
+        }
+    }
+};
+
+TEST_P(ThumbnailDragTest, TheCardHoldsStillDuringTheDragAndGoesAfterADrop) {
+    h.capture();
+    QStringList carried;
+    bool dismissedDuringDrag = false;
+    card().setDragRunner([&](QDrag& drag) {
+        carried = drag.mimeData()->formats();
+        EXPECT_TRUE(card().isDragging());
+        // The pointer leaves the card and stays away far longer than the card's delay.
+        pointerLeaves();
+        h.fakes.scheduler.advance(10s);
+        dismissedDuringDrag = !cardShown();
+        return GetParam().drop;
+    });
+
+    dragThumbnail();
+
+    EXPECT_EQ(carried, dragTypes);
+    EXPECT_FALSE(dismissedDuringDrag);
+    EXPECT_TRUE(h.fakes.workspace.openedFiles.isEmpty()) << "a drag is no click";
+    EXPECT_EQ(cardShown(), GetParam().cardStays);
+    if (GetParam().cardStays) {
+        EXPECT_FALSE(card().isDragging());
+        // Back to the card's own delay once the pointer is away from it.
+        h.fakes.scheduler.advance(CapturePreviewGlassView::autoDismissDelay);
+        EXPECT_FALSE(cardShown());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, ThumbnailDragTest,
+                         ::testing::Values(DragCase{"DroppedSomewhere", Qt::CopyAction, false},
+                                           DragCase{"Abandoned", Qt::IgnoreAction, true}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(CapturePreviewGlassViewTest, APressThatDoesNotMoveFarStaysAClick) {
+    h.capture();
+    bool dragged = false;
+    card().setDragRunner([&](QDrag&) {
+        dragged = true;
+        return Qt::IgnoreAction;
+    });
+    PreviewThumbnailButton* thumbnail = card().thumbnailButton();
+    const QPointF start = thumbnail->thumbnailRect().center();
+    const QPointF near = start + QPointF(1, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, start, thumbnail->mapToGlobal(start),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(thumbnail, &press);
+    QMouseEvent move(QEvent::MouseMove, near, thumbnail->mapToGlobal(near), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(thumbnail, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, near, thumbnail->mapToGlobal(near),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(thumbnail, &release);
+
+    EXPECT_FALSE(dragged);
+    EXPECT_EQ(h.fakes.workspace.openedFiles, QStringList{savedPath()});
 }
 
 // --- The rename alert ---

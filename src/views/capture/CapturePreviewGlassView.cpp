@@ -1,6 +1,8 @@
 #include "views/capture/CapturePreviewGlassView.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QDrag>
 #include <QFileInfo>
 #include <QHideEvent>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include "platform/TemporaryDirectory.h"
 #include "platform/Workspace.h"
 #include "services/CaptureService.h"
+#include "services/CapturedImageMimeData.h"
 #include "services/SaveService.h"
 #include "views/capture/PreviewActionButton.h"
 #include "views/capture/PreviewThumbnailButton.h"
@@ -20,6 +23,8 @@
 namespace {
 
 const QString openTip = QStringLiteral("Open in Image Viewer");
+// The picture that follows the pointer during a drag, at most this wide.
+constexpr int dragPictureWidth = 160;
 
 }  // namespace
 
@@ -71,6 +76,8 @@ CapturePreviewGlassView::CapturePreviewGlassView(CaptureService& captureService,
         cancelAutoDismiss();
         openInPreview();
     });
+    connect(thumbnail_, &PreviewThumbnailButton::dragRequested, this,
+            &CapturePreviewGlassView::dragCaptureOut);
     thumbnail_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(thumbnail_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         showThumbnailMenu(thumbnail_->mapToGlobal(position));
@@ -79,6 +86,8 @@ CapturePreviewGlassView::CapturePreviewGlassView(CaptureService& captureService,
     // No minimum size: on a small screen the panel is smaller than the card,
     // which stays centred in it and loses its edges.
     layoutChildren();
+
+    dragRunner_ = [](QDrag& drag) { return drag.exec(Qt::CopyAction, Qt::CopyAction); };
 }
 
 CapturePreviewGlassView::~CapturePreviewGlassView() {
@@ -135,6 +144,9 @@ PreviewActionButton* CapturePreviewGlassView::actionButton(const QString& icon, 
 
 void CapturePreviewGlassView::setHovered(bool hovered) {
     hovered_ = hovered;
+    if (dragging_) {
+        return;
+    }
     if (hovered) {
         cancelAutoDismiss();
     } else {
@@ -162,19 +174,7 @@ void CapturePreviewGlassView::cancelAutoDismiss() {
 }
 
 void CapturePreviewGlassView::openInPreview() {
-    std::optional<QString> path;
-    if (result_.savedURL()) {
-        path = result_.savedURL()->toLocalFile();
-        // Renamed from this card since: the capture's file is under its new name.
-        const auto& current = captureService_.currentResult();
-        if (!platform_.fileManager.exists(*path) && current && current->id() == result_.id() &&
-            current->savedURL()) {
-            path = current->savedURL()->toLocalFile();
-        }
-        if (!platform_.fileManager.exists(*path)) {
-            path.reset();
-        }
-    }
+    std::optional<QString> path = savedFilePath();
     if (!path) {
         path = writeTemporaryPreviewImage();
     }
@@ -182,6 +182,73 @@ void CapturePreviewGlassView::openInPreview() {
         return;
     }
     platform_.workspace.openInImageViewer(*path);
+}
+
+std::optional<QString> CapturePreviewGlassView::savedFilePath() const {
+    if (!result_.savedURL()) {
+        return std::nullopt;
+    }
+    QString path = result_.savedURL()->toLocalFile();
+    // Renamed from this card since: the capture's file is under its new name.
+    const auto& current = captureService_.currentResult();
+    if (!platform_.fileManager.exists(path) && current && current->id() == result_.id() &&
+        current->savedURL()) {
+        path = current->savedURL()->toLocalFile();
+    }
+    if (!platform_.fileManager.exists(path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::unique_ptr<QMimeData> CapturePreviewGlassView::makeDragData() {
+    if (!result_.image()) {
+        return nullptr;
+    }
+    std::optional<QString> path = savedFilePath();
+    if (!path) {
+        path = writeTemporaryPreviewImage();
+    }
+    std::optional<QUrl> file;
+    if (path) {
+        file = QUrl::fromLocalFile(*path);
+    }
+    return std::make_unique<CapturedImageMimeData>(result_.image(), std::move(file));
+}
+
+void CapturePreviewGlassView::dragCaptureOut() {
+    std::unique_ptr<QMimeData> carried = makeDragData();
+    if (!carried) {
+        return;
+    }
+    // The card stays where it is and does not close while the drag lasts.
+    cancelAutoDismiss();
+    dragging_ = true;
+    QPointer<CapturePreviewGlassView> alive(this);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(carried.release());
+    const QImage thumbnail = result_.image()->thumbnail();
+    if (!thumbnail.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        QImage picture = thumbnail.scaledToWidth(
+            qMin(qRound(dragPictureWidth * ratio), thumbnail.width()), Qt::SmoothTransformation);
+        picture.setDevicePixelRatio(ratio);
+        const QSizeF shown = picture.deviceIndependentSize();
+        drag->setPixmap(QPixmap::fromImage(std::move(picture)));
+        // Held by its middle, as the thumbnail was.
+        drag->setHotSpot(QPoint(qRound(shown.width() / 2), qRound(shown.height() / 2)));
+    }
+    const Qt::DropAction action = dragRunner_(*drag);
+    drag->deleteLater();
+    if (!alive) {
+        return;
+    }
+    dragging_ = false;
+    if (action != Qt::IgnoreAction) {
+        onDismiss_();
+        return;
+    }
+    setHovered(rect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 std::optional<QString> CapturePreviewGlassView::writeTemporaryPreviewImage() {

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "models/CaptureResult.h"
@@ -13,6 +14,8 @@
 
 class CaptureService;
 class Dialogs;
+class QDrag;
+class QMimeData;
 class FileManager;
 class PreviewActionButton;
 class PreviewThumbnailButton;
@@ -23,8 +26,9 @@ class Workspace;
 // The card shown after a capture: the thumbnail with the capture's name, and
 // above it a glass bar of five actions (open in the image viewer, save as,
 // rename, delete, close). It works on its own copy of the capture, closes
-// itself 4 s after it appears unless the pointer rests on it, and owns the
-// one temporary file it may write for the viewer.
+// itself 4 s after it appears unless the pointer rests on it or a drag of the
+// thumbnail is under way, and owns the one temporary file it may write for the
+// viewer or a drag.
 class CapturePreviewGlassView : public QWidget, public GlassSurface {
     Q_OBJECT
 
@@ -72,6 +76,14 @@ public:
     void showThumbnailMenu(QPoint globalPosition);
     QMenu* thumbnailMenu() const { return thumbnailMenu_; }
 
+    // What a drag of the thumbnail carries: the picture, and the capture's
+    // file (its private copy when it was not saved). Null without a picture.
+    std::unique_ptr<QMimeData> makeDragData();
+    // Runs a drag to its end and tells what the drop did; tests replace it.
+    using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
+    void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
+    bool isDragging() const { return dragging_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -87,6 +99,9 @@ private:
     void scheduleAutoDismiss();
     void cancelAutoDismiss();
     void openInPreview();
+    void dragCaptureOut();
+    // The capture's saved file as it is named now, when it is still there.
+    std::optional<QString> savedFilePath() const;
     std::optional<QString> writeTemporaryPreviewImage();
     void rename();
     void layoutChildren();
@@ -103,6 +118,8 @@ private:
     // The pending auto-dismiss: deleting it cancels the delayed job.
     QObject* autoDismissTask_ = nullptr;
     bool hovered_ = false;
+    bool dragging_ = false;
+    DragRunner dragRunner_;
 
     std::array<PreviewActionButton*, 5> actions_{};
     PreviewThumbnailButton* thumbnail_ = nullptr;

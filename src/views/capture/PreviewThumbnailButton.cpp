@@ -1,5 +1,7 @@
 #include "views/capture/PreviewThumbnailButton.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "views/common/Palette.h"
@@ -120,4 +122,29 @@ void PreviewThumbnailButton::paintNameLabel(QPainter& painter) {
     painter.setPen(Palette::text(Palette::TextLevel::primary, palette()));
     painter.drawText(label.marginsRemoved(namePadding),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownName());
+}
+
+void PreviewThumbnailButton::mousePressEvent(QMouseEvent* event) {
+    QAbstractButton::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && isDown()) {
+        pressPosition_ = event->position().toPoint();
+    }
+}
+
+void PreviewThumbnailButton::mouseMoveEvent(QMouseEvent* event) {
+    if (pressPosition_ && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - *pressPosition_).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        pressPosition_.reset();
+        // Not down any more, so the release that ends the drag is no click.
+        setDown(false);
+        emit dragRequested();
+        return;
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void PreviewThumbnailButton::mouseReleaseEvent(QMouseEvent* event) {
+    pressPosition_.reset();
+    QAbstractButton::mouseReleaseEvent(event);
 }

@@ -3,11 +3,13 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QPixmap>
+#include <optional>
 
 #include "views/common/GlassPainter.h"
 
 // The preview card's thumbnail: the capture on a rounded, shadowed frame with
-// its name on a glass capsule, clickable inside the frame only. Owns the image
+// its name on a glass capsule, clickable inside the frame only, and the
+// start of a drag that carries the capture out. Owns the image
 // scaled for the screen, so painting never scales the capture again.
 class PreviewThumbnailButton : public QAbstractButton {
     Q_OBJECT
@@ -39,9 +41,17 @@ public:
 
     QSize sizeHint() const override;
 
+signals:
+    // The left button went down on the thumbnail and the pointer moved past
+    // the desktop's drag distance: the press is a drag now and no click follows.
+    void dragRequested();
+
 protected:
     bool hitButton(const QPoint& position) const override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QPainterPath thumbnailShape() const;
@@ -58,4 +68,6 @@ private:
     // The image fitted into the frame at the last pixel ratio painted.
     QPixmap scaled_;
     qreal scaledRatio_ = 0;
+    // Where the left button went down on the thumbnail, while it is held.
+    std::optional<QPoint> pressPosition_;
 };
