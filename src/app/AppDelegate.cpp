@@ -132,6 +132,9 @@ void AppDelegate::showOnboarding(SettingsStore& settingsStore,
     OnboardingWindow::fadeIn(*panel);
 }
 
+static_assert(std::chrono::seconds(LaunchRequest::longestDelaySeconds) ==
+              CaptureService::longestDelay);
+
 void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
     switch (request.kind()) {
         case LaunchRequest::Kind::reopen:
@@ -140,7 +143,8 @@ void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
         case LaunchRequest::Kind::capture:
             // As the tray menu's mode items: no toolbar and no onboarding check.
             if (captureService_ && request.mode()) {
-                captureService_->selectMode(*request.mode());
+                captureService_->captureAfter(*request.mode(),
+                                              std::chrono::seconds(request.delaySeconds()));
             }
             return;
         case LaunchRequest::Kind::settings:

@@ -13,6 +13,7 @@ namespace {
 const QString captureName = QStringLiteral("capture");
 const QString settingsName = QStringLiteral("settings");
 const QString sessionName = QStringLiteral("session");
+const QString delayName = QStringLiteral("delay");
 const QString helpName = QStringLiteral("help");
 const QString versionName = QStringLiteral("version");
 
@@ -24,6 +25,24 @@ CommandLine::Exit usageError(const QString& message) {
             .arg(message, CommandLine::usage())};
 }
 
+// Plain decimal digits only: no sign, no fraction, no unit, at most 60.
+std::optional<int> delaySeconds(const QString& text) {
+    if (text.isEmpty() || text.size() > 3) {
+        return std::nullopt;
+    }
+    int seconds = 0;
+    for (const QChar digit : text) {
+        if (digit < QLatin1Char('0') || digit > QLatin1Char('9')) {
+            return std::nullopt;
+        }
+        seconds = seconds * 10 + (digit.unicode() - '0');
+    }
+    if (seconds > LaunchRequest::longestDelaySeconds) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
 }  // namespace
 
 CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QString& sessionLine) {
@@ -31,9 +50,10 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
     const QCommandLineOption capture(captureName, {}, QStringLiteral("mode"));
     const QCommandLineOption settings(settingsName);
     const QCommandLineOption session(sessionName, {}, QStringLiteral("name"));
+    const QCommandLineOption delay(delayName, {}, QStringLiteral("seconds"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), helpName});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), versionName});
-    parser.addOptions({capture, settings, session, help, version});
+    parser.addOptions({capture, settings, session, delay, help, version});
 
     // The parser takes the first entry for the program's name.
     const QStringList withProgram =
@@ -65,6 +85,13 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
     if (modes.size() + (parser.isSet(settings) ? 1 : 0) > 1) {
         return usageError(QStringLiteral("give only one of --capture and --settings, once"));
     }
+    const QStringList delays = parser.values(delay);
+    if (!delays.isEmpty() && modes.isEmpty()) {
+        return usageError(QStringLiteral("--delay goes with --capture"));
+    }
+    if (delays.size() > 1) {
+        return usageError(QStringLiteral("give --delay once"));
+    }
     if (!modes.isEmpty()) {
         const auto mode = LaunchRequest::modeFromWord(modes.first().toUtf8());
         if (!mode) {
@@ -72,7 +99,18 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
                                              "screen)")
                                   .arg(modes.first()));
         }
-        return LaunchRequest::capture(*mode);
+        int seconds = 0;
+        if (!delays.isEmpty()) {
+            const std::optional<int> parsed = delaySeconds(delays.first());
+            if (!parsed) {
+                return usageError(
+                    QStringLiteral("the delay '%1' is not a whole number of seconds from 0 to %2")
+                        .arg(delays.first())
+                        .arg(LaunchRequest::longestDelaySeconds));
+            }
+            seconds = *parsed;
+        }
+        return LaunchRequest::capture(*mode, seconds);
     }
     if (parser.isSet(settings)) {
         return LaunchRequest::settings();
@@ -92,7 +130,8 @@ QString CommandLine::sessionOverride(const QStringList& arguments) {
 
 QString CommandLine::usage() {
     return QStringLiteral(
-        "Usage: clipwren [--capture area|window|screen | --settings] [--session NAME]\n");
+        "Usage: clipwren [--capture area|window|screen [--delay SECONDS] | --settings]\n"
+        "                [--session NAME]\n");
 }
 
 QString CommandLine::helpText(const QString& sessionLine) {
@@ -107,6 +146,8 @@ QString CommandLine::helpText(const QString& sessionLine) {
                "Options:\n"
                "  --capture <mode>  Capture now, without the toolbar: area (drag a rectangle),\n"
                "                    window (click a window) or screen (the whole screen).\n"
+               "  --delay <seconds> With --capture: count down this many seconds (0 to 60)\n"
+               "                    first; Escape or a click on the countdown cancels.\n"
                "  --settings        Open the settings window.\n"
                "  --session <name>  Use the backends of this kind of session instead of the one\n"
                "                    found: x11, wayland, wlroots, sway, hyprland, kde or gnome\n"

@@ -1,7 +1,11 @@
 #include "app/LaunchRequest.h"
 
-// A message is a verb, followed for a capture by the mode's word, separated by
-// one space, in lower-case ASCII. Old and new builds can talk to each other
+#include <QList>
+#include <algorithm>
+
+// A message is a verb, followed for a capture by the mode's word and, for a
+// timed one, "delay" and its seconds, separated by one space, in lower-case
+// ASCII. Old and new builds can talk to each other
 // without a version number: a later request gets a new verb (or a new word),
 // which an older running instance does not understand and ignores, and
 // "reopen" is the line every build has sent since the first one.
@@ -10,6 +14,26 @@ namespace {
 const QByteArray reopenVerb = QByteArrayLiteral("reopen");
 const QByteArray captureVerb = QByteArrayLiteral("capture");
 const QByteArray settingsVerb = QByteArrayLiteral("settings");
+const QByteArray delayWord = QByteArrayLiteral("delay");
+
+// The seconds of a delay as toMessage() writes them: 1 to 60, no sign, no
+// leading zero.
+std::optional<int> delayFromWord(const QByteArray& word) {
+    if (word.isEmpty() || word.size() > 2 || word.startsWith('0')) {
+        return std::nullopt;
+    }
+    int seconds = 0;
+    for (const char digit : word) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        seconds = seconds * 10 + (digit - '0');
+    }
+    if (seconds > LaunchRequest::longestDelaySeconds) {
+        return std::nullopt;
+    }
+    return seconds;
+}
 
 }  // namespace
 
@@ -17,8 +41,8 @@ LaunchRequest LaunchRequest::reopen() {
     return LaunchRequest(Kind::reopen, std::nullopt);
 }
 
-LaunchRequest LaunchRequest::capture(CaptureMode mode) {
-    return LaunchRequest(Kind::capture, mode);
+LaunchRequest LaunchRequest::capture(CaptureMode mode, int delaySeconds) {
+    return LaunchRequest(Kind::capture, mode, std::clamp(delaySeconds, 0, longestDelaySeconds));
 }
 
 LaunchRequest LaunchRequest::settings() {
@@ -29,8 +53,13 @@ QByteArray LaunchRequest::toMessage() const {
     switch (kind_) {
         case Kind::reopen:
             return reopenVerb;
-        case Kind::capture:
-            return captureVerb + ' ' + modeWord(mode_.value_or(CaptureMode::area));
+        case Kind::capture: {
+            QByteArray message = captureVerb + ' ' + modeWord(mode_.value_or(CaptureMode::area));
+            if (delaySeconds_ > 0) {
+                message += ' ' + delayWord + ' ' + QByteArray::number(delaySeconds_);
+            }
+            return message;
+        }
         case Kind::settings:
             return settingsVerb;
     }
@@ -44,10 +73,20 @@ std::optional<LaunchRequest> LaunchRequest::fromMessage(const QByteArray& messag
     if (message == settingsVerb) {
         return settings();
     }
-    const QByteArray capturePrefix = captureVerb + ' ';
-    if (message.startsWith(capturePrefix)) {
-        if (const auto mode = modeFromWord(message.mid(capturePrefix.size()))) {
-            return capture(*mode);
+    const QList<QByteArray> words = message.split(' ');
+    if (words.first() != captureVerb || words.size() < 2) {
+        return std::nullopt;
+    }
+    const auto mode = modeFromWord(words.at(1));
+    if (!mode) {
+        return std::nullopt;
+    }
+    if (words.size() == 2) {
+        return capture(*mode);
+    }
+    if (words.size() == 4 && words.at(2) == delayWord) {
+        if (const auto seconds = delayFromWord(words.at(3))) {
+            return capture(*mode, *seconds);
         }
     }
     return std::nullopt;

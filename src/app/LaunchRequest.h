@@ -13,15 +13,21 @@ class LaunchRequest {
 public:
     enum class Kind { reopen, capture, settings };
 
+    // The longest delay a timed capture accepts, in seconds.
+    static constexpr int longestDelaySeconds = 60;
+
     static LaunchRequest reopen();
-    static LaunchRequest capture(CaptureMode mode);
+    // A capture after a countdown of `delaySeconds` (0: at once).
+    static LaunchRequest capture(CaptureMode mode, int delaySeconds = 0);
     static LaunchRequest settings();
 
     Kind kind() const { return kind_; }
     // Set for a capture request only.
     std::optional<CaptureMode> mode() const { return mode_; }
+    int delaySeconds() const { return delaySeconds_; }
 
-    // One line without its line break, e.g. "reopen", "capture area", "settings".
+    // One line without its line break, e.g. "reopen", "capture area",
+    // "capture screen delay 5", "settings".
     QByteArray toMessage() const;
     // Only the exact messages toMessage() makes are understood; anything else is no request.
     static std::optional<LaunchRequest> fromMessage(const QByteArray& message);
@@ -33,8 +39,10 @@ public:
     bool operator==(const LaunchRequest&) const = default;
 
 private:
-    LaunchRequest(Kind kind, std::optional<CaptureMode> mode) : kind_(kind), mode_(mode) {}
+    LaunchRequest(Kind kind, std::optional<CaptureMode> mode, int delaySeconds = 0)
+        : kind_(kind), mode_(mode), delaySeconds_(delaySeconds) {}
 
     Kind kind_;
     std::optional<CaptureMode> mode_;
+    int delaySeconds_ = 0;
 };

@@ -8,14 +8,16 @@
 // in the program compares two states, observers only inspect the current one.
 class CaptureState {
 public:
-    enum class Kind { idle, toolbar, capturing };
+    // `countdown`: a timed capture waits for its seconds to run out.
+    enum class Kind { idle, toolbar, countdown, capturing };
 
     static CaptureState idle() { return CaptureState(Kind::idle, std::nullopt); }
     static CaptureState toolbar() { return CaptureState(Kind::toolbar, std::nullopt); }
+    static CaptureState countdown(CaptureMode mode) { return CaptureState(Kind::countdown, mode); }
     static CaptureState capturing(CaptureMode mode) { return CaptureState(Kind::capturing, mode); }
 
     Kind kind() const { return kind_; }
-    // The mode of a `capturing` state; nothing for the other cases.
+    // The mode of a `countdown` or `capturing` state; nothing for the others.
     std::optional<CaptureMode> capturingMode() const { return mode_; }
 
 private:

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUuid>
 #include <QtDebug>
+#include <algorithm>
 
 #include "app/FloatingPanel.h"
 #include "platform/CaptureTool.h"
@@ -40,6 +41,7 @@ CaptureService::CaptureService(SettingsStore& settingsStore, Outputs outputs, Fa
 CaptureService::~CaptureService() {
     removeEscapeMonitors();
     hideToolbarImmediately();
+    stopCountdown();
     // The card and the pins hold on to this service: they go first.
     delete previewWindow_.data();
     for (const QPointer<PinnedCaptureWindow>& pin : std::as_const(pins_)) {
@@ -67,13 +69,14 @@ QStringList CaptureService::captureToolArguments(CaptureMode mode) {
     return {};
 }
 
-void CaptureService::startCapture() {
+void CaptureService::startCapture(std::chrono::seconds delay) {
     if (!settingsStore_.hasCompletedOnboarding()) {
         return;
     }
     removeEscapeMonitors();
     hideToolbarImmediately();
     dismissOverlays();
+    toolbarDelay_ = std::clamp(delay, std::chrono::seconds(0), longestDelay);
     setSelectedMode(CaptureMode::area);
     setState(CaptureState::toolbar());
     if (platform_.environment.isUnderTestHarness()) {
@@ -83,6 +86,11 @@ void CaptureService::startCapture() {
 }
 
 void CaptureService::selectMode(CaptureMode mode) {
+    if (state_.kind() == CaptureState::Kind::toolbar && toolbarDelay_ > std::chrono::seconds(0)) {
+        captureAfter(mode, std::exchange(toolbarDelay_, std::chrono::seconds(0)));
+        return;
+    }
+    toolbarDelay_ = std::chrono::seconds(0);
     setSelectedMode(mode);
     hideToolbarImmediately();
     dismissOverlays();
@@ -121,6 +129,7 @@ void CaptureService::hideToolbarImmediately() {
 
 void CaptureService::dismissOverlays() {
     removeEscapeMonitors();
+    stopCountdown();
 }
 
 void CaptureService::installEscapeMonitors() {
@@ -159,6 +168,7 @@ void CaptureService::cancelSession() {
     removeEscapeMonitors();
     hideToolbarImmediately();
     dismissOverlays();
+    toolbarDelay_ = std::chrono::seconds(0);
     setState(CaptureState::idle());
 }
 

@@ -95,8 +95,19 @@ public:
                    QObject* parent = nullptr);
     ~CaptureService() override;
 
-    void startCapture();
+    // Shows the mode toolbar; with a delay, the mode picked there is captured
+    // once the delay's countdown has run out.
+    void startCapture(std::chrono::seconds delay = std::chrono::seconds(0));
     void selectMode(CaptureMode mode);
+    // Captures in the mode after a countdown of `delay` (none: at once). The
+    // countdown shows on the pointer's screen; Escape or a click on it
+    // cancels. An Area or Window selection starts when it has run out.
+    void captureAfter(CaptureMode mode, std::chrono::seconds delay);
+    // The longest delay a timed capture accepts.
+    static constexpr std::chrono::seconds longestDelay{60};
+    // The countdown's seconds left, and its panel, while one runs.
+    int countdownSecondsLeft() const { return countdownSecondsLeft_; }
+    FloatingPanel* countdownWindow() const { return countdownWindow_; }
 
     const CaptureState& state() const { return state_; }
     CaptureMode selectedMode() const { return selectedMode_; }
@@ -159,6 +170,11 @@ private:
     void adoptSavedFile(const QUuid& id, const QUrl& location);
     void showToolbar();
     void hideToolbarImmediately();
+    void showCountdown();
+    void scheduleCountdownTick();
+    void countdownTick();
+    // Ends a countdown under way, without capturing.
+    void stopCountdown();
     void dismissOverlays();
     void installEscapeMonitors();
     void removeEscapeMonitors();
@@ -227,6 +243,12 @@ private:
     CaptureMode selectedMode_ = CaptureMode::area;
     std::optional<CaptureResult> currentResult_;
     QPointer<FloatingPanel> toolbarWindow_;
+    // The delay the toolbar's mode waits for, while the toolbar is up.
+    std::chrono::seconds toolbarDelay_{0};
+    QPointer<FloatingPanel> countdownWindow_;
+    int countdownSecondsLeft_ = 0;
+    // The next second of the countdown: deleting it cancels the job.
+    QObject* countdownTask_ = nullptr;
     QPointer<FloatingPanel> previewWindow_;
     // Each closes itself; those still open go with this service.
     QList<QPointer<PinnedCaptureWindow>> pins_;

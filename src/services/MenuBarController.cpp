@@ -133,6 +133,14 @@ void MenuBarController::buildMenu() {
     for (const CaptureMode mode : CaptureModes::allCases) {
         addModeItem(mode);
     }
+    auto* timedMenu = new QMenu(timedCaptureTitle, menu_.get());
+    timedMenu->setIcon(symbolIcon(QStringLiteral("timer")));
+    for (const int seconds : timedCaptureDelays) {
+        QAction* item = timedMenu->addAction(QStringLiteral("%1 Seconds").arg(seconds));
+        item->setData(seconds);
+        connect(item, &QAction::triggered, this, [this, item] { handleTimedCapture(item); });
+    }
+    menu_->addMenu(timedMenu);
     menu_->addSeparator();
 
     QAction* heading = menu_->addAction(recentCapturesTitle);
@@ -254,6 +262,14 @@ void MenuBarController::handleCapture() {
 void MenuBarController::handleModeCapture(const QAction* item) {
     if (const auto mode = representedValue<CaptureMode>(item)) {
         services_.captureService.selectMode(*mode);
+    }
+}
+
+void MenuBarController::handleTimedCapture(const QAction* item) {
+    bool isNumber = false;
+    const int seconds = item->data().toInt(&isNumber);
+    if (isNumber && seconds > 0) {
+        services_.captureService.startCapture(std::chrono::seconds(seconds));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <array>
 #include <memory>
 
 #include "models/CaptureMode.h"
@@ -43,6 +44,9 @@ public:
     static constexpr int settingsWindowHeight = 440;
     static inline const QString settingsWindowTitle = QStringLiteral("Clipwren Settings");
     static inline const QString recentCapturesTitle = QStringLiteral("Recent Captures");
+    static inline const QString timedCaptureTitle = QStringLiteral("Timed Capture");
+    // The delays the Timed Capture submenu offers, in seconds.
+    static constexpr std::array<int, 3> timedCaptureDelays{3, 5, 10};
     // Width of a capture's picture in the recent list; its height follows the picture.
     static constexpr int recentIconWidth = 32;
 
@@ -60,6 +64,8 @@ public:
     // do nothing when it holds something else.
     void handleCapture();
     void handleModeCapture(const QAction* item);
+    // Shows the toolbar; the mode picked there is captured after the item's delay.
+    void handleTimedCapture(const QAction* item);
     void openSettings();
     void quitApp();
     void copyRecent(const QAction* item);

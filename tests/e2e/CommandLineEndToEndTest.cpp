@@ -64,7 +64,7 @@ Answer runWithoutDisplay(const QStringList& arguments) {
 }
 
 const QString usageLine =
-    QStringLiteral("Usage: clipwren [--capture area|window|screen | --settings]");
+    QStringLiteral("Usage: clipwren [--capture area|window|screen [--delay SECONDS] | --settings]");
 
 TEST(CommandLineWithoutDisplayTest, HelpGoesToStandardOutputWithSuccess) {
     const Answer answer = runWithoutDisplay({QStringLiteral("--help")});

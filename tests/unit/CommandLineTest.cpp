@@ -48,7 +48,7 @@ TEST_P(CommandLineTest, AnswersWithARequestOrAnExit) {
     }
 }
 
-const char* usage = "Usage: clipwren [--capture area|window|screen | --settings]";
+const char* usage = "Usage: clipwren [--capture area|window|screen [--delay SECONDS] | --settings]";
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
@@ -79,7 +79,35 @@ INSTANTIATE_TEST_SUITE_P(
         // One launch is one request.
         CommandCase{{"--capture", "area", "--settings"}, std::nullopt, 2, "", "only one of"},
         CommandCase{
-            {"--capture", "area", "--capture", "screen"}, std::nullopt, 2, "", "only one of"}));
+            {"--capture", "area", "--capture", "screen"}, std::nullopt, 2, "", "only one of"},
+        // A timed capture: whole seconds from 0 (at once) to 60.
+        CommandCase{{"--capture", "screen", "--delay", "5"},
+                    LaunchRequest::capture(CaptureMode::fullScreen, 5)},
+        CommandCase{{"--delay=60", "--capture", "window"},
+                    LaunchRequest::capture(CaptureMode::window, 60)},
+        CommandCase{{"--capture", "area", "--delay", "0"},
+                    LaunchRequest::capture(CaptureMode::area)},
+        CommandCase{{"--capture", "area", "--delay", "61"},
+                    std::nullopt,
+                    2,
+                    "",
+                    "the delay '61' is not a whole number of seconds from 0 to 60"},
+        CommandCase{{"--capture", "area", "--delay", "-1"}, std::nullopt, 2, "", "the delay '-1'"},
+        CommandCase{
+            {"--capture", "area", "--delay", "2.5"}, std::nullopt, 2, "", "the delay '2.5'"},
+        CommandCase{{"--capture", "area", "--delay", "5s"}, std::nullopt, 2, "", "the delay '5s'"},
+        CommandCase{{"--capture", "area", "--delay="}, std::nullopt, 2, "", "the delay ''"},
+        CommandCase{{"--capture", "area", "--delay", "1000000000000"},
+                    std::nullopt,
+                    2,
+                    "",
+                    "the delay '1000000000000'"},
+        CommandCase{{"--delay", "5"}, std::nullopt, 2, "", "--delay goes with --capture"},
+        CommandCase{{"--capture", "area", "--delay", "3", "--delay", "5"},
+                    std::nullopt,
+                    2,
+                    "",
+                    "give --delay once"}));
 
 TEST(CommandLineErrorTest, AUsageErrorNamesTheProgramAndShowsTheUsage) {
     const auto outcome = CommandLine::parse({QStringLiteral("clipwren"), QStringLiteral("--x")});

@@ -24,6 +24,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, LaunchRequestRoundTripTest,
                                            LaunchRequest::capture(CaptureMode::area),
                                            LaunchRequest::capture(CaptureMode::window),
                                            LaunchRequest::capture(CaptureMode::fullScreen),
+                                           LaunchRequest::capture(CaptureMode::area, 1),
+                                           LaunchRequest::capture(CaptureMode::fullScreen, 60),
                                            LaunchRequest::settings()));
 
 TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
@@ -33,6 +35,10 @@ TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
     EXPECT_EQ(LaunchRequest::capture(CaptureMode::window).toMessage(), "capture window");
     EXPECT_EQ(LaunchRequest::capture(CaptureMode::fullScreen).toMessage(), "capture screen");
     EXPECT_EQ(LaunchRequest::settings().toMessage(), "settings");
+    // A capture without a delay is sent as older builds send it.
+    EXPECT_EQ(LaunchRequest::capture(CaptureMode::area, 0).toMessage(), "capture area");
+    EXPECT_EQ(LaunchRequest::capture(CaptureMode::window, 10).toMessage(),
+              "capture window delay 10");
 }
 
 // --- Anything else is no request -----------------------------------------
@@ -53,6 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
                       QByteArray(" reopen"), QByteArray("reopen extra"), QByteArray("REOPEN"),
                       QByteArray("reopen\n"), QByteArray("settings\r"), QByteArray("reopen\0", 7),
                       QByteArray("settings now"), QByteArray(1 << 20, 'x'),
+                      QByteArray("capture area delay"), QByteArray("capture area delay 0"),
+                      QByteArray("capture area delay 05"), QByteArray("capture area delay 61"),
+                      QByteArray("capture area delay -1"), QByteArray("capture area delay 5 "),
+                      QByteArray("capture area delay 999"), QByteArray("capture area pause 5"),
+                      QByteArray("capture delay 5"),
                       QByteArray("capture ") + QByteArray(1 << 16, 'a'),
                       QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
 

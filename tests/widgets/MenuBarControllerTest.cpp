@@ -55,7 +55,7 @@ protected:
 
     QMenu* recentMenu() {
         for (QAction* item : openMenu()->actions()) {
-            if (item->menu() != nullptr) {
+            if (item->menu() != nullptr && item->text() == MenuBarController::recentCapturesTitle) {
                 return item->menu();
             }
         }
@@ -97,6 +97,7 @@ TEST_F(MenuBarControllerTest, TheMenuHoldsItsItemsInOrder) {
         {"Area", "", true, true, QVariant::fromValue(CaptureMode::area), false},
         {"Window", "", true, true, QVariant::fromValue(CaptureMode::window), false},
         {"Full Screen", "", true, true, QVariant::fromValue(CaptureMode::fullScreen), false},
+        {"Timed Capture", "", true, true, {}, true},
         {},
         {"Recent Captures", "", false, false, {}, false},
         {"Recent Captures", "", false, true, {}, true},
@@ -124,8 +125,8 @@ TEST_F(MenuBarControllerTest, TheMenuHoldsItsItemsInOrder) {
         EXPECT_EQ(item->menu() != nullptr, row.submenu);
     }
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_S));
-    EXPECT_EQ(items[9]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    EXPECT_EQ(items[11]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(items[10]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(items[12]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 TEST_F(MenuBarControllerTest, TheTrayIconShowsTheMarkWithItsTooltipAndTheMenu) {
@@ -194,7 +195,7 @@ TEST_F(MenuBarControllerTest, TheRecentListIsRebuiltEachTimeTheMenuOpens) {
 
     addRecent({capture("Second")});
     // Between openings the submenu keeps what it showed.
-    EXPECT_EQ(controller.menu()->actions()[7]->menu()->actions().size(), 1);
+    EXPECT_EQ(controller.menu()->actions()[8]->menu()->actions().size(), 1);
 
     const QList<QAction*> items = recentMenu()->actions();
     ASSERT_EQ(items.size(), 2);
@@ -213,6 +214,23 @@ TEST_F(MenuBarControllerTest, CaptureRespectsOnboardingWhileTheModesDoNot) {
 TEST_F(MenuBarControllerTest, CaptureShowsTheToolbarOnceOnboardingIsComplete) {
     controller.menu()->actions()[0]->trigger();
     EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::toolbar);
+}
+
+TEST_F(MenuBarControllerTest, TimedCaptureShowsTheToolbarWhoseModeWaitsForTheDelay) {
+    QMenu* timed = controller.menu()->actions()[5]->menu();
+    ASSERT_NE(timed, nullptr);
+    QStringList titles;
+    for (const QAction* item : timed->actions()) {
+        titles.append(item->text());
+    }
+    ASSERT_EQ(titles, (QStringList{"3 Seconds", "5 Seconds", "10 Seconds"}));
+
+    timed->actions()[1]->trigger();
+    EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::toolbar);
+    harness.service.selectMode(CaptureMode::window);
+
+    EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::countdown);
+    EXPECT_EQ(harness.service.countdownSecondsLeft(), 5);
 }
 
 TEST_F(MenuBarControllerTest, ItemsRepresentingSomethingElseDoNothing) {
@@ -333,7 +351,7 @@ TEST_F(MenuBarControllerTest, SettingsOpensOneWindowAndANewOneAfterItWasClosed) 
     EXPECT_EQ(first->windowTitle(), "Clipwren Settings");
     EXPECT_EQ(first->size(), QSize(480, 440));
 
-    controller.menu()->actions()[9]->trigger();
+    controller.menu()->actions()[10]->trigger();
     EXPECT_EQ(controller.settingsWindow(), first) << "a second window opened";
 
     first->close();
