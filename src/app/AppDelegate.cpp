@@ -142,7 +142,9 @@ void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
             return;
         case LaunchRequest::Kind::capture:
             // As the tray menu's mode items: no toolbar and no onboarding check.
-            if (captureService_ && request.mode()) {
+            if (captureService_ && request.lastArea()) {
+                captureService_->captureLastAreaAfter(std::chrono::seconds(request.delaySeconds()));
+            } else if (captureService_ && request.mode()) {
                 captureService_->captureAfter(*request.mode(),
                                               std::chrono::seconds(request.delaySeconds()));
             }

@@ -93,10 +93,12 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
         return usageError(QStringLiteral("give --delay once"));
     }
     if (!modes.isEmpty()) {
-        const auto mode = LaunchRequest::modeFromWord(modes.first().toUtf8());
+        const bool lastArea = modes.first().toUtf8() == LaunchRequest::lastAreaWord;
+        const auto mode = lastArea ? std::optional(CaptureMode::area)
+                                   : LaunchRequest::modeFromWord(modes.first().toUtf8());
         if (!mode) {
-            return usageError(QStringLiteral("unknown capture mode '%1' (use area, window or "
-                                             "screen)")
+            return usageError(QStringLiteral("unknown capture mode '%1' (use area, window, "
+                                             "screen or last-area)")
                                   .arg(modes.first()));
         }
         int seconds = 0;
@@ -110,7 +112,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
             }
             seconds = *parsed;
         }
-        return LaunchRequest::capture(*mode, seconds);
+        return lastArea ? LaunchRequest::captureLastArea(seconds)
+                        : LaunchRequest::capture(*mode, seconds);
     }
     if (parser.isSet(settings)) {
         return LaunchRequest::settings();
@@ -130,7 +133,7 @@ QString CommandLine::sessionOverride(const QStringList& arguments) {
 
 QString CommandLine::usage() {
     return QStringLiteral(
-        "Usage: clipwren [--capture area|window|screen [--delay SECONDS] | --settings]\n"
+        "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] | --settings]\n"
         "                [--session NAME]\n");
 }
 
@@ -145,7 +148,8 @@ QString CommandLine::helpText(const QString& sessionLine) {
                "\n"
                "Options:\n"
                "  --capture <mode>  Capture now, without the toolbar: area (drag a rectangle),\n"
-               "                    window (click a window) or screen (the whole screen).\n"
+               "                    window (click a window), screen (the whole screen) or\n"
+               "                    last-area (the area of the last area capture again).\n"
                "  --delay <seconds> With --capture: count down this many seconds (0 to 60)\n"
                "                    first; Escape or a click on the countdown cancels.\n"
                "  --settings        Open the settings window.\n"

@@ -45,6 +45,12 @@ LaunchRequest LaunchRequest::capture(CaptureMode mode, int delaySeconds) {
     return LaunchRequest(Kind::capture, mode, std::clamp(delaySeconds, 0, longestDelaySeconds));
 }
 
+LaunchRequest LaunchRequest::captureLastArea(int delaySeconds) {
+    LaunchRequest request = capture(CaptureMode::area, delaySeconds);
+    request.lastArea_ = true;
+    return request;
+}
+
 LaunchRequest LaunchRequest::settings() {
     return LaunchRequest(Kind::settings, std::nullopt);
 }
@@ -54,7 +60,9 @@ QByteArray LaunchRequest::toMessage() const {
         case Kind::reopen:
             return reopenVerb;
         case Kind::capture: {
-            QByteArray message = captureVerb + ' ' + modeWord(mode_.value_or(CaptureMode::area));
+            QByteArray message =
+                captureVerb + ' ' +
+                (lastArea_ ? lastAreaWord : modeWord(mode_.value_or(CaptureMode::area)));
             if (delaySeconds_ > 0) {
                 message += ' ' + delayWord + ' ' + QByteArray::number(delaySeconds_);
             }
@@ -77,19 +85,22 @@ std::optional<LaunchRequest> LaunchRequest::fromMessage(const QByteArray& messag
     if (words.first() != captureVerb || words.size() < 2) {
         return std::nullopt;
     }
-    const auto mode = modeFromWord(words.at(1));
+    const bool lastArea = words.at(1) == lastAreaWord;
+    const auto mode = lastArea ? std::optional(CaptureMode::area) : modeFromWord(words.at(1));
     if (!mode) {
         return std::nullopt;
     }
-    if (words.size() == 2) {
-        return capture(*mode);
-    }
+    int seconds = 0;
     if (words.size() == 4 && words.at(2) == delayWord) {
-        if (const auto seconds = delayFromWord(words.at(3))) {
-            return capture(*mode, *seconds);
+        const auto delay = delayFromWord(words.at(3));
+        if (!delay) {
+            return std::nullopt;
         }
+        seconds = *delay;
+    } else if (words.size() != 2) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return lastArea ? captureLastArea(seconds) : capture(*mode, seconds);
 }
 
 QByteArray LaunchRequest::modeWord(CaptureMode mode) {

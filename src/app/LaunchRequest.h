@@ -19,15 +19,19 @@ public:
     static LaunchRequest reopen();
     // A capture after a countdown of `delaySeconds` (0: at once).
     static LaunchRequest capture(CaptureMode mode, int delaySeconds = 0);
+    // The last Area capture's area again, after `delaySeconds`.
+    static LaunchRequest captureLastArea(int delaySeconds = 0);
     static LaunchRequest settings();
 
     Kind kind() const { return kind_; }
     // Set for a capture request only.
     std::optional<CaptureMode> mode() const { return mode_; }
     int delaySeconds() const { return delaySeconds_; }
+    // Set for a capture of the last area (whose mode is area).
+    bool lastArea() const { return lastArea_; }
 
     // One line without its line break, e.g. "reopen", "capture area",
-    // "capture screen delay 5", "settings".
+    // "capture screen delay 5", "capture last-area", "settings".
     QByteArray toMessage() const;
     // Only the exact messages toMessage() makes are understood; anything else is no request.
     static std::optional<LaunchRequest> fromMessage(const QByteArray& message);
@@ -35,6 +39,8 @@ public:
     // The mode's word on the command line and in messages: "area", "window", "screen".
     static QByteArray modeWord(CaptureMode mode);
     static std::optional<CaptureMode> modeFromWord(const QByteArray& word);
+    // "last-area", in the place of a mode's word.
+    static inline const QByteArray lastAreaWord = QByteArrayLiteral("last-area");
 
     bool operator==(const LaunchRequest&) const = default;
 
@@ -45,4 +51,5 @@ private:
     Kind kind_;
     std::optional<CaptureMode> mode_;
     int delaySeconds_ = 0;
+    bool lastArea_ = false;
 };

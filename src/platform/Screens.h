@@ -21,4 +21,13 @@ public:
     virtual std::optional<ScreenGeometry> mainScreen() const = 0;
     virtual QList<ScreenGeometry> screens() const = 0;
     virtual QPoint pointerLocation() const = 0;
+    // Each screen in the coordinates of an area the capture tool selects or
+    // is given: Qt's, unless the screens' pixels are not Qt's own.
+    virtual QList<QRect> areaCaptureFrames() const {
+        QList<QRect> frames;
+        for (const ScreenGeometry& screen : screens()) {
+            frames.append(screen.frame);
+        }
+        return frames;
+    }
 };

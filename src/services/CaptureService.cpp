@@ -52,6 +52,7 @@ CaptureService::~CaptureService() {
     for (const QString& path : std::as_const(pendingCaptureFiles_)) {
         QFile::remove(path);
         QFile::remove(thumbnailPathFor(path));
+        QFile::remove(selectionPathFor(path));
     }
 }
 
@@ -226,8 +227,13 @@ void CaptureService::launchCaptureTool(const QStringList& arguments, const QStri
     pendingCaptureFiles_.insert(outputPath);
     QPointer<CaptureService> self(this);
     // A tool that writes no thumbnail leaves the app to make its own.
+    // An area capture tells the area it took, to be taken again later.
+    const QStringList selection =
+        mode == CaptureMode::area
+            ? QStringList{QStringLiteral("--selection-file"), selectionPathFor(outputPath)}
+            : QStringList();
     const CaptureTool::Launch launch = platform_.captureTool.launch(
-        arguments +
+        arguments + selection +
             QStringList{QStringLiteral("--thumbnail"), thumbnailPathFor(outputPath), outputPath},
         [self, outputPath, mode](int exitStatus, const QString& complaint) {
             if (!self) {
@@ -280,6 +286,8 @@ void CaptureService::finishCaptureToolRun(int exitStatus, const QString& complai
 
 void CaptureService::finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
                                           CaptureMode mode) {
+    const std::optional<QRect> area =
+        mode == CaptureMode::area ? readSelectionFile(selectionPathFor(outputPath)) : std::nullopt;
     discardCaptureFile(outputPath);
     // The tool already cancels a click without a drag; a picture this small
     // from an area selection can only be such a click, so it stays a cancel.
@@ -292,6 +300,9 @@ void CaptureService::finishReadingCapture(CapturedImagePointer image, const QStr
         reportCaptureFailure(CaptureFailureReport::noReadablePicture());
         setState(CaptureState::idle());
         return;
+    }
+    if (area) {
+        settingsStore_.setLastCaptureArea(*area);
     }
     if (image->thumbnail().isNull()) {
         handleCapturedImageBeforeThumbnail(image);
@@ -308,6 +319,7 @@ void CaptureService::reportCaptureFailure(const CaptureFailureReport& report) {
 void CaptureService::discardCaptureFile(const QString& path) {
     QFile::remove(path);
     QFile::remove(thumbnailPathFor(path));
+    QFile::remove(selectionPathFor(path));
     pendingCaptureFiles_.remove(path);
 }
 
@@ -317,6 +329,14 @@ QString CaptureService::thumbnailPathFor(const QString& capturePath) {
         path.chop(4);
     }
     return path + QStringLiteral("-thumbnail.ppm");
+}
+
+QString CaptureService::selectionPathFor(const QString& capturePath) {
+    QString path = capturePath;
+    if (path.endsWith(QLatin1String(".png"))) {
+        path.chop(4);
+    }
+    return path + QStringLiteral("-area.txt");
 }
 
 QString CaptureService::makeTemporaryCapturePath(const QString& directory) const {

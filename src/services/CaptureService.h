@@ -103,6 +103,12 @@ public:
     // countdown shows on the pointer's screen; Escape or a click on it
     // cancels. An Area or Window selection starts when it has run out.
     void captureAfter(CaptureMode mode, std::chrono::seconds delay);
+    // Captures the area of the last completed Area capture again, at once and
+    // without a selection. Without one, or when it no longer lies on the
+    // screens (which is said), the Area selection runs instead.
+    void captureLastArea();
+    // The same after a countdown of `delay`, as captureAfter().
+    void captureLastAreaAfter(std::chrono::seconds delay);
     // The longest delay a timed capture accepts.
     static constexpr std::chrono::seconds longestDelay{60};
     // The countdown's seconds left, and its panel, while one runs.
@@ -170,6 +176,7 @@ private:
     void adoptSavedFile(const QUuid& id, const QUrl& location);
     void showToolbar();
     void hideToolbarImmediately();
+    void startCountdown(CaptureMode mode, std::chrono::seconds delay, bool lastArea);
     void showCountdown();
     void scheduleCountdownTick();
     void countdownTick();
@@ -229,6 +236,12 @@ private:
     void discardCaptureFile(const QString& path);
     // Where the tool writes the thumbnail of the capture it writes at `capturePath`.
     static QString thumbnailPathFor(const QString& capturePath);
+    // Where the tool of an area capture writes the area it took.
+    static QString selectionPathFor(const QString& capturePath);
+    // The area in a file the tool wrote; nothing for a missing or odd one.
+    static std::optional<QRect> readSelectionFile(const QString& path);
+    // Whether the area lies wholly on the screens there are now.
+    bool liesOnTheScreens(const QRect& area) const;
     void removeViewerCopiesOfGoneCaptures();
     SavedFile saveIntoSaveFolder(const CapturedImagePointer& image);
     QString makeTemporaryCapturePath(const QString& directory) const;
@@ -247,6 +260,8 @@ private:
     std::chrono::seconds toolbarDelay_{0};
     QPointer<FloatingPanel> countdownWindow_;
     int countdownSecondsLeft_ = 0;
+    // The countdown ends in the last area's capture, not the mode's selection.
+    bool countdownTakesLastArea_ = false;
     // The next second of the countdown: deleting it cancels the job.
     QObject* countdownTask_ = nullptr;
     QPointer<FloatingPanel> previewWindow_;

@@ -22,6 +22,18 @@ void CaptureService::captureAfter(CaptureMode mode, std::chrono::seconds delay) 
         selectMode(mode);
         return;
     }
+    startCountdown(mode, delay, false);
+}
+
+void CaptureService::captureLastAreaAfter(std::chrono::seconds delay) {
+    if (delay <= 0s) {
+        captureLastArea();
+        return;
+    }
+    startCountdown(CaptureMode::area, delay, true);
+}
+
+void CaptureService::startCountdown(CaptureMode mode, std::chrono::seconds delay, bool lastArea) {
     toolbarDelay_ = 0s;
     removeEscapeMonitors();
     hideToolbarImmediately();
@@ -29,6 +41,7 @@ void CaptureService::captureAfter(CaptureMode mode, std::chrono::seconds delay) 
     setSelectedMode(mode);
     setState(CaptureState::countdown(mode));
     countdownSecondsLeft_ = static_cast<int>(std::min(delay, longestDelay).count());
+    countdownTakesLastArea_ = lastArea;
     showCountdown();
     installEscapeMonitors();
     scheduleCountdownTick();
@@ -61,8 +74,13 @@ void CaptureService::countdownTick() {
         return;
     }
     // The pill is gone before the capture starts, so it is never in the picture.
+    const bool lastArea = countdownTakesLastArea_;
     stopCountdown();
-    selectMode(*mode);
+    if (lastArea) {
+        captureLastArea();
+    } else {
+        selectMode(*mode);
+    }
 }
 
 void CaptureService::showCountdown() {
@@ -90,6 +108,7 @@ void CaptureService::stopCountdown() {
     delete countdownTask_;
     countdownTask_ = nullptr;
     countdownSecondsLeft_ = 0;
+    countdownTakesLastArea_ = false;
     if (countdownWindow_) {
         FloatingPanel* panel = countdownWindow_;
         countdownWindow_ = nullptr;

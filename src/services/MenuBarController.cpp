@@ -133,6 +133,12 @@ void MenuBarController::buildMenu() {
     for (const CaptureMode mode : CaptureModes::allCases) {
         addModeItem(mode);
     }
+    lastAreaItem_ = menu_->addAction(symbolIcon(QStringLiteral("arrow.clockwise")), lastAreaTitle);
+    lastAreaItem_->setEnabled(services_.settingsStore.lastCaptureArea().has_value());
+    connect(lastAreaItem_, &QAction::triggered, this, &MenuBarController::handleLastAreaCapture);
+    connect(&services_.settingsStore, &SettingsStore::lastCaptureAreaChanged, this, [this] {
+        lastAreaItem_->setEnabled(services_.settingsStore.lastCaptureArea().has_value());
+    });
     auto* timedMenu = new QMenu(timedCaptureTitle, menu_.get());
     timedMenu->setIcon(symbolIcon(QStringLiteral("timer")));
     for (const int seconds : timedCaptureDelays) {
@@ -263,6 +269,10 @@ void MenuBarController::handleModeCapture(const QAction* item) {
     if (const auto mode = representedValue<CaptureMode>(item)) {
         services_.captureService.selectMode(*mode);
     }
+}
+
+void MenuBarController::handleLastAreaCapture() {
+    services_.captureService.captureLastArea();
 }
 
 void MenuBarController::handleTimedCapture(const QAction* item) {

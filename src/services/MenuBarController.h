@@ -45,6 +45,7 @@ public:
     static inline const QString settingsWindowTitle = QStringLiteral("Clipwren Settings");
     static inline const QString recentCapturesTitle = QStringLiteral("Recent Captures");
     static inline const QString timedCaptureTitle = QStringLiteral("Timed Capture");
+    static inline const QString lastAreaTitle = QStringLiteral("Capture Last Area");
     // The delays the Timed Capture submenu offers, in seconds.
     static constexpr std::array<int, 3> timedCaptureDelays{3, 5, 10};
     // Width of a capture's picture in the recent list; its height follows the picture.
@@ -64,6 +65,8 @@ public:
     // do nothing when it holds something else.
     void handleCapture();
     void handleModeCapture(const QAction* item);
+    // Takes the last Area capture's area again; disabled until there is one.
+    void handleLastAreaCapture();
     // Shows the toolbar; the mode picked there is captured after the item's delay.
     void handleTimedCapture(const QAction* item);
     void openSettings();
@@ -90,5 +93,6 @@ private:
     std::unique_ptr<QMenu> menu_;
     std::unique_ptr<QSystemTrayIcon> statusItem_;
     QMenu* recentCapturesMenu_ = nullptr;
+    QAction* lastAreaItem_ = nullptr;
     QPointer<QWidget> settingsWindow_;
 };

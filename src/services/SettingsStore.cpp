@@ -1,5 +1,6 @@
 #include "services/SettingsStore.h"
 
+#include "models/ScreenArea.h"
 #include "platform/Clock.h"
 #include "platform/FolderBookmarks.h"
 #include "platform/LoginItemService.h"
@@ -24,6 +25,8 @@ void SettingsStore::load() {
     captureSound_ = preferences_.storedBool(Keys::captureSound).value_or(true);
     launchAtStartup_ = preferences_.boolForKey(Keys::launchAtStartup);
     filenameFormat_ = preferences_.text(Keys::filenameFormat).value_or(defaultFilenameFormat);
+    lastCaptureArea_ =
+        ScreenArea::fromText(preferences_.text(Keys::lastCaptureArea).value_or(QString()));
     imageFormat_ =
         ImageFormats::fromRawValue(preferences_.text(Keys::imageFormat).value_or(QString()))
             .value_or(ImageFormat::png);
@@ -131,4 +134,13 @@ QString SettingsStore::generateFilename() const {
     name.replace(QStringLiteral("{date}"), date);
     name.replace(QStringLiteral("{time}"), time);
     return name;
+}
+
+void SettingsStore::setLastCaptureArea(const QRect& area) {
+    if (lastCaptureArea_ == area || area.isEmpty()) {
+        return;
+    }
+    lastCaptureArea_ = area;
+    emit lastCaptureAreaChanged();
+    preferences_.setText(Keys::lastCaptureArea, ScreenArea::toText(area));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 #include "models/ImageFormat.h"
 
@@ -45,6 +47,7 @@ public:
         static inline const QString launchAtStartup = QStringLiteral("launchAtStartup");
         static inline const QString showNotification = QStringLiteral("showNotification");
         static inline const QString captureSound = QStringLiteral("captureSound");
+        static inline const QString lastCaptureArea = QStringLiteral("lastCaptureArea");
     };
 
     SettingsStore(Preferences& preferences, FolderBookmarks& folderBookmarks,
@@ -67,6 +70,9 @@ public:
     void setShowNotification(bool value);
     bool captureSound() const { return captureSound_; }
     void setCaptureSound(bool value);
+    // The area of the last completed Area capture, in screen coordinates.
+    std::optional<QRect> lastCaptureArea() const { return lastCaptureArea_; }
+    void setLastCaptureArea(const QRect& area);
 
     // The file name, without extension, for a capture made now: the pattern with
     // every "{date}" and "{time}" replaced.
@@ -81,6 +87,7 @@ signals:
     void launchAtStartupChanged();
     void showNotificationChanged();
     void captureSoundChanged();
+    void lastCaptureAreaChanged();
 
 private:
     void load();
@@ -102,4 +109,5 @@ private:
     bool launchAtStartup_ = false;
     bool showNotification_ = true;
     bool captureSound_ = true;
+    std::optional<QRect> lastCaptureArea_;
 };

@@ -32,6 +32,20 @@ public:
     QString outputPath(qsizetype run = -1) const {
         return runs.at(run < 0 ? runs.size() - 1 : run).arguments.constLast();
     }
+    // What a run was asked to capture: its arguments without the files the
+    // app names for it (the area taken, the thumbnail, the output).
+    QStringList requestArguments(qsizetype run = -1) const {
+        QStringList arguments = runs.at(run < 0 ? runs.size() - 1 : run).arguments;
+        arguments.removeLast();
+        for (const QString& option :
+             {QStringLiteral("--thumbnail"), QStringLiteral("--selection-file")}) {
+            const qsizetype at = arguments.indexOf(option);
+            if (at >= 0) {
+                arguments.remove(at, 2);
+            }
+        }
+        return arguments;
+    }
     void finish(int exitStatus, qsizetype run = -1, const QString& complaint = QString()) {
         Run& target = runs[run < 0 ? runs.size() - 1 : run];
         target.finished = true;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 
 #include "ClipwrenDesktopTest.h"
@@ -16,9 +17,14 @@ using namespace std::chrono_literals;
 
 using CaptureToolEndToEndTest = ClipwrenDesktopTest;
 
-// The mode, without the thumbnail's and the picture's paths.
+// The mode, without the paths of the area taken, the thumbnail and the picture.
 QStringList argumentsBeforePath(const CaptureToolRecorder::Run& run) {
-    return run.arguments.mid(0, run.arguments.size() - 3);
+    QStringList arguments = run.arguments.mid(0, run.arguments.size() - 3);
+    const qsizetype selection = arguments.indexOf(QStringLiteral("--selection-file"));
+    if (selection >= 0) {
+        arguments.remove(selection, 2);
+    }
+    return arguments;
 }
 
 QStringList savedCaptures(const TestHome& home) {
@@ -125,6 +131,28 @@ TEST_F(CaptureToolEndToEndTest, AreaButtonCapturesTheDraggedRectangle) {
     EXPECT_NEAR(size.width(), to.x() - from.x(), 2);
     EXPECT_NEAR(size.height(), to.y() - from.y(), 2);
     EXPECT_TRUE(captureFilesLeft().isEmpty()) << captureFilesLeft().join(' ').toStdString();
+
+    // The same area again, at once and without a selection.
+    const QString first = home_.home() + QStringLiteral("/first.png");
+    ASSERT_TRUE(
+        QFile::rename(home_.home() + QStringLiteral("/Desktop/Clipwren/") + saved.first(), first));
+    ASSERT_EQ(app_.launchAgain({QStringLiteral("--capture"), QStringLiteral("last-area")}), 0);
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        const auto runs = recorder_.runs();
+        return runs.size() == 2 && runs.last().exitStatus.has_value();
+    })) << app_.log().toStdString();
+    const CaptureToolRecorder::Run again = recorder_.runs().last();
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_TRUE(again.arguments.contains(QStringLiteral("--region")));
+    EXPECT_FALSE(driver_.pointerGrabbed()) << "a selection runs";
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        saved = savedCaptures(home_);
+        return !saved.isEmpty();
+    })) << "nothing was saved";
+    const QImage firstPicture(first);
+    const QImage secondPicture(home_.home() + QStringLiteral("/Desktop/Clipwren/") + saved.first());
+    EXPECT_EQ(secondPicture.size(), firstPicture.size());
+    EXPECT_TRUE(secondPicture == firstPicture) << "not the same area's pixels";
 }
 
 TEST_F(CaptureToolEndToEndTest, AreaClickWithoutDragCancelsWithoutOutputs) {

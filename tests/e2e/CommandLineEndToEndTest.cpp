@@ -130,8 +130,8 @@ Answer runWithoutDisplay(const QStringList& arguments) {
                   QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-const QString usageLine =
-    QStringLiteral("Usage: clipwren [--capture area|window|screen [--delay SECONDS] | --settings]");
+const QString usageLine = QStringLiteral(
+    "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] | --settings]");
 
 TEST(CommandLineWithoutDisplayTest, HelpGoesToStandardOutputWithSuccess) {
     const Answer answer = runWithoutDisplay({QStringLiteral("--help")});

@@ -303,6 +303,51 @@ TEST_F(PortalScreenshotToolTest, ThePickedAreaIsCutFromThePortalsPictureInItsPix
     }
 }
 
+// The area of the last capture is taken again without a pick; a picked area
+// is told in the file the app names.
+TEST_F(PortalScreenshotToolTest, AGivenAreaIsCutWithoutAPickAndATakenAreaIsTold) {
+    const QString selectionPath = dir.filePath(QStringLiteral("area.txt"));
+    TestFiles::writeFile(portalFile, encoded(quarteredPicture(), "PNG"));
+    const qsizetype before = portal->asked.size();
+    ASSERT_TRUE(tool->launch({QStringLiteral("--mode"), QStringLiteral("area"),
+                              QStringLiteral("--region"), QStringLiteral("-20,20,50,30"),
+                              QStringLiteral("--selection-file"), selectionPath, outputPath},
+                             [this](int status, const QString& complaint) {
+                                 finished = Finished{status, complaint};
+                             })
+                    .started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->asked.size() > before; }, waitLimitMs));
+    ASSERT_TRUE(bus.respond(lastRequest(), 0,
+                            {{QStringLiteral("uri"), QUrl::fromLocalFile(portalFile).toString()}}));
+
+    ASSERT_TRUE(waitForFinish());
+    EXPECT_EQ(finished->status, 0) << finished->complaint.toStdString();
+    EXPECT_FALSE(pick->shown) << "a given area needs no pick";
+    EXPECT_EQ(QImage::fromData(TestFiles::readFile(outputPath)).size(), QSize(100, 60));
+    EXPECT_EQ(TestFiles::readFile(selectionPath), QByteArray("-20,20,50,30\n"));
+
+    // Picked by the user: told once the picture is written.
+    QFile::remove(outputPath);
+    QFile::remove(selectionPath);
+    finished.reset();
+    TestFiles::writeFile(portalFile, encoded(quarteredPicture(), "PNG"));
+    ASSERT_TRUE(tool->launch({QStringLiteral("--mode"), QStringLiteral("area"),
+                              QStringLiteral("--selection-file"), selectionPath, outputPath},
+                             [this](int status, const QString& complaint) {
+                                 finished = Finished{status, complaint};
+                             })
+                    .started);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portal->asked.size() > before + 1; }, waitLimitMs));
+    ASSERT_TRUE(bus.respond(lastRequest(), 0,
+                            {{QStringLiteral("uri"), QUrl::fromLocalFile(portalFile).toString()}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pick->shown; }, waitLimitMs));
+    EXPECT_FALSE(QFile::exists(selectionPath));
+    pick->answer(QRect(-30, 15, 40, 20));
+    ASSERT_TRUE(waitForFinish());
+    EXPECT_EQ(finished->status, 0) << finished->complaint.toStdString();
+    EXPECT_EQ(TestFiles::readFile(selectionPath), QByteArray("-30,15,40,20\n"));
+}
+
 TEST_F(PortalScreenshotToolTest, GivingUpOnTheAreaIsACancelThatWritesNothing) {
     const std::pair<const char*, std::optional<QRect>> cases[] = {
         {"given up", std::nullopt}, {"an area off the screens", QRect(500, 500, 20, 20)}};

@@ -28,8 +28,7 @@ protected:
     // What the capture tool was given for one run, without the thumbnail and
     // output paths.
     QStringList toolArguments(qsizetype run) const {
-        const QStringList& arguments = fakes.captureTool.runs.at(run).arguments;
-        return arguments.mid(0, arguments.size() - 3);
+        return fakes.captureTool.requestArguments(run);
     }
     CaptureState::Kind stateKind() const { return delegate.captureService()->state().kind(); }
     std::optional<CaptureMode> capturingMode() const {

@@ -198,8 +198,9 @@ TEST_F(CaptureSessionTest, RunsTheToolWithTheModesArguments) {
         CaptureMode mode;
         QStringList arguments;
     };
+    // An area capture also tells the area it took, in a file beside the picture.
     const Case cases[] = {
-        {CaptureMode::area, {"--mode", "area"}},
+        {CaptureMode::area, {"--mode", "area", "--selection-file"}},
         {CaptureMode::window, {"--mode", "window"}},
         {CaptureMode::fullScreen, {"--mode", "screen"}},
     };
@@ -208,17 +209,22 @@ TEST_F(CaptureSessionTest, RunsTheToolWithTheModesArguments) {
         "^Clipwren-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.png$"));
     for (const Case& c : cases) {
         captureWith(c.mode);
-        const QStringList arguments = h.fakes.captureTool.runs.last().arguments;
+        QStringList arguments = h.fakes.captureTool.runs.last().arguments;
+        const QFileInfo output(arguments.last());
+        const QString base = output.filePath().chopped(4);
+        if (c.mode == CaptureMode::area) {
+            ASSERT_GE(arguments.size(), 4);
+            EXPECT_EQ(arguments.at(3), base + QStringLiteral("-area.txt"));
+            arguments.removeAt(3);
+        }
         ASSERT_EQ(arguments.size(), c.arguments.size() + 3);
         EXPECT_EQ(arguments.mid(0, c.arguments.size()), c.arguments);
-        const QFileInfo output(arguments.last());
         EXPECT_EQ(output.absolutePath(), directory);
         EXPECT_TRUE(fileName.match(output.fileName()).hasMatch())
             << output.fileName().toStdString();
         // The thumbnail goes beside the picture, under the same name.
         EXPECT_EQ(arguments.at(c.arguments.size()), QStringLiteral("--thumbnail"));
-        EXPECT_EQ(arguments.at(c.arguments.size() + 1),
-                  output.filePath().chopped(4) + QStringLiteral("-thumbnail.ppm"));
+        EXPECT_EQ(arguments.at(c.arguments.size() + 1), base + QStringLiteral("-thumbnail.ppm"));
         EXPECT_EQ(state(), CaptureState::Kind::capturing);
         EXPECT_EQ(h.service.state().capturingMode(), c.mode);
         EXPECT_EQ(h.service.selectedMode(), c.mode);

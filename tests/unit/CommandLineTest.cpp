@@ -48,7 +48,8 @@ TEST_P(CommandLineTest, AnswersWithARequestOrAnExit) {
     }
 }
 
-const char* usage = "Usage: clipwren [--capture area|window|screen [--delay SECONDS] | --settings]";
+const char* usage =
+    "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] | --settings]";
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
@@ -103,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "the delay '1000000000000'"},
         CommandCase{{"--delay", "5"}, std::nullopt, 2, "", "--delay goes with --capture"},
+        // The last area capture's area again.
+        CommandCase{{"--capture", "last-area"}, LaunchRequest::captureLastArea()},
+        CommandCase{{"--capture=last-area", "--delay", "3"}, LaunchRequest::captureLastArea(3)},
+        CommandCase{{"--capture", "lastArea"}, std::nullopt, 2, "", "or last-area"},
         CommandCase{{"--capture", "area", "--delay", "3", "--delay", "5"},
                     std::nullopt,
                     2,

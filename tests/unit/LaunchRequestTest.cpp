@@ -26,6 +26,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, LaunchRequestRoundTripTest,
                                            LaunchRequest::capture(CaptureMode::fullScreen),
                                            LaunchRequest::capture(CaptureMode::area, 1),
                                            LaunchRequest::capture(CaptureMode::fullScreen, 60),
+                                           LaunchRequest::captureLastArea(),
+                                           LaunchRequest::captureLastArea(7),
                                            LaunchRequest::settings()));
 
 TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
@@ -39,6 +41,8 @@ TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
     EXPECT_EQ(LaunchRequest::capture(CaptureMode::area, 0).toMessage(), "capture area");
     EXPECT_EQ(LaunchRequest::capture(CaptureMode::window, 10).toMessage(),
               "capture window delay 10");
+    EXPECT_EQ(LaunchRequest::captureLastArea().toMessage(), "capture last-area");
+    EXPECT_EQ(LaunchRequest::captureLastArea(5).toMessage(), "capture last-area delay 5");
 }
 
 // --- Anything else is no request -----------------------------------------
@@ -63,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       QByteArray("capture area delay 05"), QByteArray("capture area delay 61"),
                       QByteArray("capture area delay -1"), QByteArray("capture area delay 5 "),
                       QByteArray("capture area delay 999"), QByteArray("capture area pause 5"),
-                      QByteArray("capture delay 5"),
+                      QByteArray("capture delay 5"), QByteArray("capture last-area "),
+                      QByteArray("capture last-area delay"), QByteArray("capture lastarea"),
                       QByteArray("capture ") + QByteArray(1 << 16, 'a'),
                       QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
 

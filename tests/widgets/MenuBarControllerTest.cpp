@@ -97,6 +97,7 @@ TEST_F(MenuBarControllerTest, TheMenuHoldsItsItemsInOrder) {
         {"Area", "", true, true, QVariant::fromValue(CaptureMode::area), false},
         {"Window", "", true, true, QVariant::fromValue(CaptureMode::window), false},
         {"Full Screen", "", true, true, QVariant::fromValue(CaptureMode::fullScreen), false},
+        {"Capture Last Area", "", true, false, {}, false},
         {"Timed Capture", "", true, true, {}, true},
         {},
         {"Recent Captures", "", false, false, {}, false},
@@ -125,8 +126,8 @@ TEST_F(MenuBarControllerTest, TheMenuHoldsItsItemsInOrder) {
         EXPECT_EQ(item->menu() != nullptr, row.submenu);
     }
     EXPECT_EQ(items[0]->shortcut(), QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_S));
-    EXPECT_EQ(items[10]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
-    EXPECT_EQ(items[12]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(items[11]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(items[13]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 TEST_F(MenuBarControllerTest, TheTrayIconShowsTheMarkWithItsTooltipAndTheMenu) {
@@ -195,7 +196,7 @@ TEST_F(MenuBarControllerTest, TheRecentListIsRebuiltEachTimeTheMenuOpens) {
 
     addRecent({capture("Second")});
     // Between openings the submenu keeps what it showed.
-    EXPECT_EQ(controller.menu()->actions()[8]->menu()->actions().size(), 1);
+    EXPECT_EQ(controller.menu()->actions()[9]->menu()->actions().size(), 1);
 
     const QList<QAction*> items = recentMenu()->actions();
     ASSERT_EQ(items.size(), 2);
@@ -217,7 +218,7 @@ TEST_F(MenuBarControllerTest, CaptureShowsTheToolbarOnceOnboardingIsComplete) {
 }
 
 TEST_F(MenuBarControllerTest, TimedCaptureShowsTheToolbarWhoseModeWaitsForTheDelay) {
-    QMenu* timed = controller.menu()->actions()[5]->menu();
+    QMenu* timed = controller.menu()->actions()[6]->menu();
     ASSERT_NE(timed, nullptr);
     QStringList titles;
     for (const QAction* item : timed->actions()) {
@@ -231,6 +232,18 @@ TEST_F(MenuBarControllerTest, TimedCaptureShowsTheToolbarWhoseModeWaitsForTheDel
 
     EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::countdown);
     EXPECT_EQ(harness.service.countdownSecondsLeft(), 5);
+}
+
+TEST_F(MenuBarControllerTest, CaptureLastAreaIsOfferedOnceThereIsALastArea) {
+    QAction* item = controller.menu()->actions()[5];
+    ASSERT_EQ(item->text(), MenuBarController::lastAreaTitle);
+    EXPECT_FALSE(item->isEnabled());
+
+    harness.settings.setLastCaptureArea(QRect(10, 20, 30, 40));
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+
+    EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::capturing);
 }
 
 TEST_F(MenuBarControllerTest, ItemsRepresentingSomethingElseDoNothing) {
@@ -351,7 +364,7 @@ TEST_F(MenuBarControllerTest, SettingsOpensOneWindowAndANewOneAfterItWasClosed) 
     EXPECT_EQ(first->windowTitle(), "Clipwren Settings");
     EXPECT_EQ(first->size(), QSize(480, 440));
 
-    controller.menu()->actions()[10]->trigger();
+    controller.menu()->actions()[11]->trigger();
     EXPECT_EQ(controller.settingsWindow(), first) << "a second window opened";
 
     first->close();

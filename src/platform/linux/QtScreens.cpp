@@ -35,3 +35,15 @@ QList<ScreenGeometry> QtScreens::screens() const {
 QPoint QtScreens::pointerLocation() const {
     return QCursor::pos();
 }
+
+QList<QRect> QtScreens::areaCaptureFrames() const {
+    QList<QRect> frames;
+    const auto all = QGuiApplication::screens();
+    for (const QScreen* screen : all) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect frame = screen->geometry();
+        frames.append(QRect((QPointF(frame.topLeft()) * ratio).toPoint(),
+                            (QSizeF(frame.size()) * ratio).toSize()));
+    }
+    return frames;
+}

@@ -9,4 +9,7 @@ public:
     std::optional<ScreenGeometry> mainScreen() const override;
     QList<ScreenGeometry> screens() const override;
     QPoint pointerLocation() const override;
+    // On X11 the tool works in the root window's pixels: a scaled screen's
+    // frame is scaled back to them.
+    QList<QRect> areaCaptureFrames() const override;
 };

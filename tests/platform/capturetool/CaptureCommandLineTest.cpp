@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct CommandLineCase {
     CaptureToolBackend backend = CaptureToolBackend::X11;
     std::vector<CaptureRect> windowBoxes;
     std::string thumbnailPath;
+    std::optional<CaptureRect> region;
+    std::string selectionPath;
 };
 
 class CaptureCommandLineTest : public testing::TestWithParam<CommandLineCase> {};
@@ -36,6 +39,8 @@ TEST_P(CaptureCommandLineTest, ReadsTheRequest) {
         EXPECT_EQ(request.backend, expected.backend);
         EXPECT_EQ(request.windowBoxes, expected.windowBoxes);
         EXPECT_EQ(request.thumbnailPath, expected.thumbnailPath);
+        EXPECT_EQ(request.region, expected.region);
+        EXPECT_EQ(request.selectionPath, expected.selectionPath);
     }
     if (expected.action == Action::UsageError) {
         EXPECT_NE(request.error.find(expected.errorMentions), std::string::npos) << request.error;
@@ -154,6 +159,39 @@ INSTANTIATE_TEST_SUITE_P(
         usageError({"--mode", "area", "--thumbnail", "./shots/../out.png", "out.png"},
                    "--thumbnail names the output file")));
 
+CommandLineCase withArea(CommandLineCase request, std::optional<CaptureRect> region,
+                         std::string selectionPath = {}) {
+    request.region = region;
+    request.selectionPath = std::move(selectionPath);
+    return request;
+}
+
+// An area given instead of selected, and the file that tells the area taken.
+INSTANTIATE_TEST_SUITE_P(
+    Areas, CaptureCommandLineTest,
+    testing::Values(
+        withArea(capture({"--mode", "area", "--region", "10,-20,300,200", "out.png"},
+                         CaptureToolMode::Area, "out.png"),
+                 CaptureRect{10, -20, 300, 200}),
+        withArea(onWlroots({"--backend=wlroots", "--mode=area", "--region=0,0,1,1", "out.png"},
+                           CaptureToolMode::Area, "out.png"),
+                 CaptureRect{0, 0, 1, 1}),
+        withArea(capture({"--mode", "area", "--selection-file", "area.txt", "out.png"},
+                         CaptureToolMode::Area, "out.png"),
+                 std::nullopt, "area.txt"),
+        usageError({"--mode", "area", "--region", "1,2,0,4", "out.png"}, "bad --region '1,2,0,4'"),
+        usageError({"--mode", "area", "--region", "1,2,3,4", "--region", "1,2,3,4", "out.png"},
+                   "more than once"),
+        usageError({"--mode", "screen", "--region", "1,2,3,4", "out.png"}, "only for --mode area"),
+        usageError({"--mode", "window", "--selection-file", "a.txt", "out.png"},
+                   "only for --mode area"),
+        usageError({"--mode", "area", "--selection-file=", "out.png"}, "file name is empty"),
+        usageError({"--mode", "area", "--selection-file", "./out.png", "out.png"},
+                   "names another file of the capture"),
+        usageError({"--mode", "area", "--thumbnail", "t.ppm", "--selection-file", "t.ppm",
+                    "out.png"},
+                   "names another file of the capture")));
+
 // Each of these is refused as a --window-box value with a message that quotes it.
 class CaptureCommandLineWindowBoxTest : public testing::TestWithParam<std::string> {};
 
@@ -181,7 +219,7 @@ TEST(CaptureCommandLineUsageTest, NamesEveryModeAndExitStatus) {
     for (const char* word :
          {"--mode area|window|screen OUTPUT.png", "--help", "cancelled", "already exists",
           "--backend wlroots", "--backend x11", "--window-box X,Y,W,H", "slurp", "grim",
-          "--thumbnail THUMB.ppm", "640"}) {
+          "--thumbnail THUMB.ppm", "640", "--region X,Y,W,H", "--selection-file FILE"}) {
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     }
 }

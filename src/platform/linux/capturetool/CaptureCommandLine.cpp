@@ -37,7 +37,7 @@ std::optional<CaptureToolBackend> backendNamed(const std::string& name) {
 // X,Y,W,H: the corner may be negative (an output left of or above the
 // primary one), the size must not be empty, and the far edges must still be
 // numbers.
-std::optional<CaptureRect> windowBoxNamed(std::string_view text) {
+std::optional<CaptureRect> rectNamed(std::string_view text) {
     int values[4];
     for (int i = 0; i < 4; ++i) {
         const std::size_t end = i < 3 ? text.find(',') : text.size();
@@ -71,10 +71,18 @@ std::optional<std::string> valuesOf(const std::string& option) {
     if (option == "--window-box") {
         return "X,Y,W,H";
     }
-    if (option == "--thumbnail") {
+    if (option == "--thumbnail" || option == "--selection-file") {
         return "a file name";
     }
+    if (option == "--region") {
+        return "X,Y,W,H";
+    }
     return std::nullopt;
+}
+
+bool samePath(const std::string& first, const std::string& second) {
+    return std::filesystem::path(first).lexically_normal() ==
+           std::filesystem::path(second).lexically_normal();
 }
 
 CaptureToolRequest usageError(std::string message) {
@@ -103,6 +111,8 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
     std::optional<CaptureToolBackend> backend;
     std::vector<CaptureRect> windowBoxes;
     std::optional<std::string> thumbnailPath;
+    std::optional<CaptureRect> region;
+    std::optional<std::string> selectionPath;
     std::vector<std::string> paths;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -155,8 +165,25 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
                 return usageError("the --thumbnail file name is empty");
             }
             thumbnailPath = value;
+        } else if (option == "--region") {
+            if (region) {
+                return usageError("--region given more than once");
+            }
+            region = rectNamed(value);
+            if (!region) {
+                return usageError("bad --region '" + value +
+                                  "' (use X,Y,W,H: whole numbers, W and H above 0)");
+            }
+        } else if (option == "--selection-file") {
+            if (selectionPath) {
+                return usageError("--selection-file given more than once");
+            }
+            if (value.empty()) {
+                return usageError("the --selection-file file name is empty");
+            }
+            selectionPath = value;
         } else {
-            const std::optional<CaptureRect> box = windowBoxNamed(value);
+            const std::optional<CaptureRect> box = rectNamed(value);
             if (!box) {
                 return usageError("bad --window-box '" + value +
                                   "' (use X,Y,W,H: whole numbers, W and H above 0)");
@@ -179,9 +206,15 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
     }
     // The thumbnail is written first; on the capture's own name the capture
     // would find its place taken.
-    if (thumbnailPath && std::filesystem::path(*thumbnailPath).lexically_normal() ==
-                             std::filesystem::path(paths.front()).lexically_normal()) {
+    if (thumbnailPath && samePath(*thumbnailPath, paths.front())) {
         return usageError("--thumbnail names the output file itself");
+    }
+    if ((region || selectionPath) && *mode != CaptureToolMode::Area) {
+        return usageError("--region and --selection-file are only for --mode area");
+    }
+    if (selectionPath && (samePath(*selectionPath, paths.front()) ||
+                          (thumbnailPath && samePath(*selectionPath, *thumbnailPath)))) {
+        return usageError("--selection-file names another file of the capture");
     }
     const CaptureToolBackend chosenBackend = backend.value_or(CaptureToolBackend::X11);
     // Boxes anywhere else would be silently ignored; a caller that sends them
@@ -198,6 +231,8 @@ CaptureToolRequest CaptureCommandLine::parse(const std::vector<std::string>& arg
     request.windowBoxes = std::move(windowBoxes);
     request.outputPath = paths.front();
     request.thumbnailPath = thumbnailPath.value_or(std::string());
+    request.region = region;
+    request.selectionPath = selectionPath.value_or(std::string());
     return request;
 }
 
@@ -227,6 +262,11 @@ std::string CaptureCommandLine::usage() {
            "                     binary PPM, before OUTPUT; THUMB must not exist\n"
            "                     yet. A thumbnail that cannot be written is\n"
            "                     reported and does not fail the capture.\n"
+           "  --region X,Y,W,H   with --mode area: take this area, no selection\n"
+           "  --selection-file FILE\n"
+           "                     with --mode area: once OUTPUT is written, write the\n"
+           "                     area taken to FILE as one line X,Y,W,H; FILE must\n"
+           "                     not exist yet\n"
            "\n"
            "Escape or a right click cancels a selection (with slop, any key).\n"
            "OUTPUT must not exist yet.\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct CaptureToolRequest {
     // Where a small copy of the capture goes as well (a PPM, see
     // CaptureThumbnail); empty for none.
     std::string thumbnailPath;
+    // Area mode only: the area to take instead of a selection, in the same
+    // coordinates as a selection.
+    std::optional<CaptureRect> region;
+    // Area mode only: where the selected area goes once the capture is
+    // written (one line "X,Y,W,H"); empty for nowhere.
+    std::string selectionPath;
     // Set for UsageError only.
     std::string error;
 };

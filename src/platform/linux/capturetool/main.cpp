@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,29 @@ int savePng(const RgbImage& image, const std::string& outputPath) {
     return complain(failed, result.message);
 }
 
+// The area taken, for the app to take again later. Said when it cannot be
+// written; the capture stands all the same.
+void saveSelection(const CaptureRect& area, const std::string& path) {
+    const std::string line = std::to_string(area.x) + ',' + std::to_string(area.y) + ',' +
+                             std::to_string(area.width) + ',' + std::to_string(area.height) + '\n';
+    const ExclusiveOutputFile::Result result =
+        ExclusiveOutputFile::write(path, std::vector<std::uint8_t>(line.begin(), line.end()));
+    if (result.outcome != ExclusiveOutputFile::Outcome::Written) {
+        complain(failed, "the area taken was not written: " + result.message);
+    }
+}
+
+// The area the request names, or else the one the user selects.
+std::optional<CaptureRect> areaToTake(const CaptureToolRequest& request) {
+    if (request.region) {
+        return request.region;
+    }
+    if (request.backend == CaptureToolBackend::Wlroots) {
+        return SlurpSelector::select(request.mode, request.windowBoxes);
+    }
+    return SlopSelector::select(request.mode);
+}
+
 int save(const RgbImage& image, const CaptureToolRequest& request) {
     // The thumbnail first, while the pixels are all there and before the
     // capture the app waits for.
@@ -113,7 +138,7 @@ int captureOnX11(const CaptureToolRequest& request) {
     const CaptureRect root = grabber.rootRect();
     CaptureRect area = root;
     if (request.mode != CaptureToolMode::Screen) {
-        const std::optional<CaptureRect> selected = SlopSelector::select(request.mode);
+        const std::optional<CaptureRect> selected = areaToTake(request);
         if (!selected) {
             return cancelled;
         }
@@ -123,7 +148,11 @@ int captureOnX11(const CaptureToolRequest& request) {
             return cancelled;
         }
     }
-    return save(grabber.grab(area), request);
+    const int status = save(grabber.grab(area), request);
+    if (status == captured && !request.selectionPath.empty()) {
+        saveSelection(area, request.selectionPath);
+    }
+    return status;
 }
 
 // The area is not clipped here: grim takes what of it lies on the outputs,
@@ -131,12 +160,16 @@ int captureOnX11(const CaptureToolRequest& request) {
 int captureOnWlroots(const CaptureToolRequest& request) {
     std::optional<CaptureRect> area;
     if (request.mode != CaptureToolMode::Screen) {
-        area = SlurpSelector::select(request.mode, request.windowBoxes);
+        area = areaToTake(request);
         if (!area) {
             return cancelled;
         }
     }
-    return save(GrimGrabber::grab(area), request);
+    const int status = save(GrimGrabber::grab(area), request);
+    if (status == captured && area && !request.selectionPath.empty()) {
+        saveSelection(*area, request.selectionPath);
+    }
+    return status;
 }
 
 int capture(const CaptureToolRequest& request) {

@@ -98,7 +98,8 @@ CaptureTool::Launch KWinScreenshotTool::launch(const QStringList& arguments,
                         break;
                     }
                     const std::optional<ScreenshotOutcome> failed =
-                        areas_.start(opaque, outputPath, completion);
+                        areas_.start(opaque, outputPath, completion,
+                                     FrozenAreaCaptures::areaRequestFrom(arguments));
                     if (!failed) {
                         // The completion waits on the user's pick.
                         return;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,11 +41,22 @@ public:
     // The bounding box of all screens now.
     QRect layout() const;
 
+    // What the capture tool's arguments ask of an area capture besides the
+    // mode: an area to take instead of picking one ("--region X,Y,W,H"), and
+    // a file for the area taken ("--selection-file FILE").
+    struct AreaRequest {
+        std::optional<QRect> region;
+        QString selectionPath;
+    };
+    static AreaRequest areaRequestFrom(const QStringList& arguments);
+
     // Shows `picture` of the whole desktop for the user to pick an area of;
     // the completion gets the outcome once the user has picked or given up.
-    // Fails at once (with the outcome) when there is no screen to pick on.
+    // Answers at once (with the outcome) when there is no screen to pick on,
+    // or when the request names the area.
     std::optional<ScreenshotOutcome> start(QImage picture, QString outputPath,
-                                           CaptureTool::Completion completion);
+                                           CaptureTool::Completion completion,
+                                           AreaRequest request = {});
 
     // Closes every selector without calling its completion.
     void clear();
@@ -57,10 +69,13 @@ private:
         QRect layout;
         QString outputPath;
         CaptureTool::Completion completion;
+        QString selectionPath;
     };
 
     void answered(quint64 id, std::optional<QRect> logicalRect);
     static ScreenshotOutcome take(const Pending& pending, const QRect& logicalRect);
+    // Writes the area taken for the app, once the picture is written.
+    static void saveSelection(const QRect& logicalRect, const QString& path);
 
     Selection selection_;
     std::vector<Pending> pending_;

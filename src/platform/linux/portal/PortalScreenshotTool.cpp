@@ -69,7 +69,7 @@ CaptureTool::Launch PortalScreenshotTool::launch(const QStringList& arguments,
     raw->start(
         screenshotInterface, QStringLiteral("Screenshot"), {QString(), options},
         dialog ? timeouts_.withDialog : timeouts_.withoutDialog,
-        [this, raw, outputPath, area,
+        [this, raw, outputPath, area, areaRequest = FrozenAreaCaptures::areaRequestFrom(arguments),
          completion = std::move(completion)](const PortalRequest::Outcome& answer) {
             // The request goes once its answer is out of its hands.
             QTimer::singleShot(0, this, [this, raw] {
@@ -83,7 +83,8 @@ CaptureTool::Launch PortalScreenshotTool::launch(const QStringList& arguments,
                         outcome = takePicture(uri, outputPath);
                         break;
                     }
-                    const std::optional<Outcome> failed = selectArea(uri, outputPath, completion);
+                    const std::optional<Outcome> failed =
+                        selectArea(uri, outputPath, completion, areaRequest);
                     if (!failed) {
                         // The completion waits on the user's pick.
                         return;
@@ -176,11 +177,12 @@ PortalScreenshotTool::Outcome PortalScreenshotTool::takePicture(const QString& u
 }
 
 std::optional<PortalScreenshotTool::Outcome> PortalScreenshotTool::selectArea(
-    const QString& uri, const QString& outputPath, const Completion& completion) {
+    const QString& uri, const QString& outputPath, const Completion& completion,
+    const FrozenAreaCaptures::AreaRequest& request) {
     Outcome failed;
     std::optional<Picture> picture = readPicture(uri, failed);
     if (!picture) {
         return failed;
     }
-    return areas_.start(std::move(picture->image), outputPath, completion);
+    return areas_.start(std::move(picture->image), outputPath, completion, request);
 }

@@ -67,10 +67,12 @@ private:
     // Reads the picture the portal saved at `uri`; fails with the outcome.
     std::optional<Picture> readPicture(const QString& uri, Outcome& failed) const;
     Outcome takePicture(const QString& uri, const QString& outputPath) const;
-    // Shows the portal's picture for the user to pick an area of; fails with
-    // the outcome, or is under way (nothing).
+    // Shows the portal's picture for the user to pick an area of, or takes
+    // the area the request names; answers with the outcome when done at once
+    // or failed, or is under way (nothing).
     std::optional<Outcome> selectArea(const QString& uri, const QString& outputPath,
-                                      const Completion& completion);
+                                      const Completion& completion,
+                                      const FrozenAreaCaptures::AreaRequest& request);
     QString failure(const QString& what) const;
 
     QDBusConnection bus_;
