@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
+#include "models/WholeNumber.h"
 #include "platform/linux/session/DesktopSession.h"
 
 // QCommandLineParser's own help, version and process() need the application
@@ -27,17 +28,8 @@ CommandLine::Exit usageError(const QString& message) {
 
 // Plain decimal digits only: no sign, no fraction, no unit, at most 60.
 std::optional<int> delaySeconds(const QString& text) {
-    if (text.isEmpty() || text.size() > 3) {
-        return std::nullopt;
-    }
-    int seconds = 0;
-    for (const QChar digit : text) {
-        if (digit < QLatin1Char('0') || digit > QLatin1Char('9')) {
-            return std::nullopt;
-        }
-        seconds = seconds * 10 + (digit.unicode() - '0');
-    }
-    if (seconds > LaunchRequest::longestDelaySeconds) {
+    const std::optional<int> seconds = parseWholeNumber(text, 3);
+    if (!seconds || *seconds > LaunchRequest::longestDelaySeconds) {
         return std::nullopt;
     }
     return seconds;

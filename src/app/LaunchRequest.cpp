@@ -1,14 +1,17 @@
 #include "app/LaunchRequest.h"
 
 #include <QList>
+#include <QString>
 #include <algorithm>
 
-// A message is a verb, followed for a capture by the mode's word and, for a
-// timed one, "delay" and its seconds, separated by one space, in lower-case
-// ASCII. Old and new builds can talk to each other
-// without a version number: a later request gets a new verb (or a new word),
-// which an older running instance does not understand and ignores, and
-// "reopen" is the line every build has sent since the first one.
+#include "models/WholeNumber.h"
+
+// A message is a verb, followed for a capture by the mode's word (or
+// "last-area") and, for a timed one, "delay" and its seconds, separated by one
+// space, in lower-case ASCII. Old and new builds can talk to each other without
+// a version number: a later request gets a new verb (or a new word), which an
+// older running instance does not understand and ignores, and "reopen" is the
+// line every build has sent since the first one.
 namespace {
 
 const QByteArray reopenVerb = QByteArrayLiteral("reopen");
@@ -19,17 +22,11 @@ const QByteArray delayWord = QByteArrayLiteral("delay");
 // The seconds of a delay as toMessage() writes them: 1 to 60, no sign, no
 // leading zero.
 std::optional<int> delayFromWord(const QByteArray& word) {
-    if (word.isEmpty() || word.size() > 2 || word.startsWith('0')) {
+    if (word.startsWith('0')) {
         return std::nullopt;
     }
-    int seconds = 0;
-    for (const char digit : word) {
-        if (digit < '0' || digit > '9') {
-            return std::nullopt;
-        }
-        seconds = seconds * 10 + (digit - '0');
-    }
-    if (seconds > LaunchRequest::longestDelaySeconds) {
+    const std::optional<int> seconds = parseWholeNumber(QString::fromLatin1(word), 2);
+    if (!seconds || *seconds > LaunchRequest::longestDelaySeconds) {
         return std::nullopt;
     }
     return seconds;

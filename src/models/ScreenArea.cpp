@@ -3,29 +3,7 @@
 #include <QList>
 #include <limits>
 
-namespace {
-
-// An optional minus sign and at most nine digits, nothing else.
-std::optional<int> wholeNumber(QStringView text) {
-    QStringView digits = text;
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    if (negative) {
-        digits = digits.mid(1);
-    }
-    if (digits.isEmpty() || digits.size() > 9) {
-        return std::nullopt;
-    }
-    int value = 0;
-    for (const QChar digit : digits) {
-        if (digit < QLatin1Char('0') || digit > QLatin1Char('9')) {
-            return std::nullopt;
-        }
-        value = value * 10 + (digit.unicode() - '0');
-    }
-    return negative ? -value : value;
-}
-
-}  // namespace
+#include "models/WholeNumber.h"
 
 QString ScreenArea::toText(const QRect& area) {
     return QStringLiteral("%1,%2,%3,%4")
@@ -45,7 +23,7 @@ std::optional<QRect> ScreenArea::fromText(QStringView text) {
     }
     int values[4];
     for (qsizetype i = 0; i < 4; ++i) {
-        const std::optional<int> value = wholeNumber(parts.at(i));
+        const std::optional<int> value = parseWholeNumber(parts.at(i), 9, true);
         if (!value) {
             return std::nullopt;
         }

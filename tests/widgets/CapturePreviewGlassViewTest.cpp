@@ -33,6 +33,25 @@ protected:
         return *shown;
     }
     bool cardShown() const { return h.service.previewWindow() != nullptr; }
+    // The left button goes down on the thumbnail's middle, the pointer moves
+    // `distance` to the right with it held, and the button comes up there
+    // unless the card has gone meanwhile.
+    void pressMoveRelease(int distance) {
+        PreviewThumbnailButton* thumbnail = card().thumbnailButton();
+        const QPointF start = thumbnail->thumbnailRect().center();
+        const QPointF end = start + QPointF(distance, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, start, thumbnail->mapToGlobal(start),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(thumbnail, &press);
+        QMouseEvent move(QEvent::MouseMove, end, thumbnail->mapToGlobal(end), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(thumbnail, &move);
+        if (h.card() != nullptr) {
+            QMouseEvent release(QEvent::MouseButtonRelease, end, thumbnail->mapToGlobal(end),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(thumbnail, &release);
+        }
+    }
     void press(Action action) { card().actionButtons().at(action)->click(); }
     void clickThumbnail() {
         PreviewThumbnailButton* thumbnail = card().thumbnailButton();
@@ -364,22 +383,7 @@ class ThumbnailDragTest : public CapturePreviewGlassViewTest,
 protected:
     // The left button goes down on the thumbnail and the pointer moves far
     // enough for a drag, then the button comes up where it is.
-    void dragThumbnail() {
-        PreviewThumbnailButton* thumbnail = card().thumbnailButton();
-        const QPointF start = thumbnail->thumbnailRect().center();
-        const QPointF end = start + QPointF(QApplication::startDragDistance() + 5, 0);
-        QMouseEvent press(QEvent::MouseButtonPress, start, thumbnail->mapToGlobal(start),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(thumbnail, &press);
-        QMouseEvent move(QEvent::MouseMove, end, thumbnail->mapToGlobal(end), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(thumbnail, &move);
-        if (h.card() != nullptr) {
-            QMouseEvent release(QEvent::MouseButtonRelease, end, thumbnail->mapToGlobal(end),
-                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(thumbnail, &release);
-        }
-    }
+    void dragThumbnail() { pressMoveRelease(QApplication::startDragDistance() + 5); }
 };
 
 TEST_P(ThumbnailDragTest, TheCardHoldsStillDuringTheDragAndGoesAfterADrop) {
@@ -422,18 +426,7 @@ TEST_F(CapturePreviewGlassViewTest, APressThatDoesNotMoveFarStaysAClick) {
         dragged = true;
         return Qt::IgnoreAction;
     });
-    PreviewThumbnailButton* thumbnail = card().thumbnailButton();
-    const QPointF start = thumbnail->thumbnailRect().center();
-    const QPointF near = start + QPointF(1, 0);
-    QMouseEvent press(QEvent::MouseButtonPress, start, thumbnail->mapToGlobal(start),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(thumbnail, &press);
-    QMouseEvent move(QEvent::MouseMove, near, thumbnail->mapToGlobal(near), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(thumbnail, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, near, thumbnail->mapToGlobal(near),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(thumbnail, &release);
+    pressMoveRelease(1);
 
     EXPECT_FALSE(dragged);
     EXPECT_EQ(h.fakes.workspace.openedFiles, QStringList{savedPath()});
