@@ -1,0 +1,84 @@
+#include "platform/linux/ocr/TesseractTextRecognizer.h"
+
+#include <tesseract/baseapi.h>
+
+#include <QtDebug>
+#include <memory>
+
+#include "platform/linux/ocr/TesseractLanguage.h"
+
+namespace {
+
+// A screen's pixels, as Tesseract wants to be told (it guesses 70 otherwise
+// and says so on stderr).
+constexpr int screenDotsPerInch = 96;
+
+QString missingDataProblem(const QString& folder) {
+    return QStringLiteral(
+               "The English data for reading text is not installed in %1 (Debian package "
+               "tesseract-ocr-eng).")
+        .arg(folder);
+}
+
+// One 8-bit grey channel, the engine's own input: a quarter of the memory of
+// the colour picture, and no conversion inside the engine.
+QImage greyForReading(const QImage& picture) {
+    QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    if (qint64(grey.width()) * grey.height() <=
+        TesseractTextRecognizer::enlargedPictureMaximumArea) {
+        grey = grey.scaled(grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return grey;
+}
+
+}  // namespace
+
+TesseractTextRecognizer::TesseractTextRecognizer(QLocale locale, QString tessdataFolder)
+    : tessdataFolder_(std::move(tessdataFolder)),
+      language_(TesseractLanguage::choose(locale, tessdataFolder_).value_or(QString())) {
+    if (language_.isEmpty()) {
+        qWarning("Clipwren: %s Copy Text cannot read any text.",
+                 qUtf8Printable(missingDataProblem(tessdataFolder_)));
+    }
+}
+
+TesseractTextRecognizer::TesseractTextRecognizer()
+    : TesseractTextRecognizer(QLocale::system(), TesseractLanguage::tessdataFolder()) {}
+
+TextRecognizer::Recognition TesseractTextRecognizer::recognize(const QImage& picture) const {
+    if (language_.isEmpty()) {
+        return {Recognition::Outcome::failed, {}, missingDataProblem(tessdataFolder_)};
+    }
+    if (picture.isNull()) {
+        return {Recognition::Outcome::failed, {}, QStringLiteral("The picture cannot be read.")};
+    }
+    tesseract::TessBaseAPI engine;
+    // The engine's notes (its guesses, its timings) are no news for the user.
+    engine.SetVariable("debug_file", "/dev/null");
+    if (engine.Init(tessdataFolder_.toLocal8Bit().constData(), language_.toUtf8().constData(),
+                    tesseract::OEM_LSTM_ONLY) != 0) {
+        return {Recognition::Outcome::failed,
+                {},
+                QStringLiteral("The %1 data for reading text in %2 cannot be loaded.")
+                    .arg(language_, tessdataFolder_)};
+    }
+    // A screenshot holds blocks of text anywhere, upright: find them all, no
+    // orientation guess.
+    engine.SetPageSegMode(tesseract::PSM_AUTO);
+    const QImage grey = greyForReading(picture);
+    engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    engine.SetSourceResolution(grey.width() > picture.width() ? 2 * screenDotsPerInch
+                                                              : screenDotsPerInch);
+    const std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
+    engine.End();
+    if (!utf8) {
+        return {Recognition::Outcome::failed, {}, QStringLiteral("Reading the text failed.")};
+    }
+    // Tesseract ends each paragraph with an empty line and the page with a
+    // form feed; the clipboard gets the lines alone.
+    const QString text = QString::fromUtf8(utf8.get()).remove(QLatin1Char('\f')).trimmed();
+    if (text.isEmpty()) {
+        return {Recognition::Outcome::noText, {}, {}};
+    }
+    return {Recognition::Outcome::text, text, {}};
+}
