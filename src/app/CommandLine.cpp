@@ -12,6 +12,7 @@ namespace {
 
 const QString captureName = QStringLiteral("capture");
 const QString settingsName = QStringLiteral("settings");
+const QString textName = QStringLiteral("text");
 const QString sessionName = QStringLiteral("session");
 const QString helpName = QStringLiteral("help");
 const QString versionName = QStringLiteral("version");
@@ -30,10 +31,11 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
     QCommandLineParser parser;
     const QCommandLineOption capture(captureName, {}, QStringLiteral("mode"));
     const QCommandLineOption settings(settingsName);
+    const QCommandLineOption text(textName);
     const QCommandLineOption session(sessionName, {}, QStringLiteral("name"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), helpName});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), versionName});
-    parser.addOptions({capture, settings, session, help, version});
+    parser.addOptions({capture, settings, text, session, help, version});
 
     // The parser takes the first entry for the program's name.
     const QStringList withProgram =
@@ -65,6 +67,10 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
     if (modes.size() + (parser.isSet(settings) ? 1 : 0) > 1) {
         return usageError(QStringLiteral("give only one of --capture and --settings, once"));
     }
+    if (parser.isSet(text) && modes.isEmpty()) {
+        return usageError(
+            QStringLiteral("--text goes with --capture (e.g. --capture area --text)"));
+    }
     if (!modes.isEmpty()) {
         const auto mode = LaunchRequest::modeFromWord(modes.first().toUtf8());
         if (!mode) {
@@ -72,7 +78,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
                                              "screen)")
                                   .arg(modes.first()));
         }
-        return LaunchRequest::capture(*mode);
+        return parser.isSet(text) ? LaunchRequest::captureText(*mode)
+                                  : LaunchRequest::capture(*mode);
     }
     if (parser.isSet(settings)) {
         return LaunchRequest::settings();
@@ -92,7 +99,7 @@ QString CommandLine::sessionOverride(const QStringList& arguments) {
 
 QString CommandLine::usage() {
     return QStringLiteral(
-        "Usage: clipwren [--capture area|window|screen | --settings] [--session NAME]\n");
+        "Usage: clipwren [--capture area|window|screen | --settings] [--text] [--session NAME]\n");
 }
 
 QString CommandLine::helpText(const QString& sessionLine) {
@@ -107,6 +114,8 @@ QString CommandLine::helpText(const QString& sessionLine) {
                "Options:\n"
                "  --capture <mode>  Capture now, without the toolbar: area (drag a rectangle),\n"
                "                    window (click a window) or screen (the whole screen).\n"
+               "  --text            With --capture: copy the text in the capture instead of\n"
+               "                    the picture; nothing is saved or listed.\n"
                "  --settings        Open the settings window.\n"
                "  --session <name>  Use the backends of this kind of session instead of the one\n"
                "                    found: x11, wayland, wlroots, sway, hyprland, kde or gnome\n"

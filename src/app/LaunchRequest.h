@@ -6,7 +6,8 @@
 #include "models/CaptureMode.h"
 
 // What a launch of the binary asks of Clipwren: show the capture toolbar as a
-// reopen does, capture in one mode at once, or open the settings window. It
+// reopen does, capture in one mode at once (the picture, or the text in it), or
+// open the settings window. It
 // owns the one-line message form in which a second launch hands it to the
 // running instance.
 class LaunchRequest {
@@ -15,13 +16,18 @@ public:
 
     static LaunchRequest reopen();
     static LaunchRequest capture(CaptureMode mode);
+    // A capture whose text is copied instead of its picture.
+    static LaunchRequest captureText(CaptureMode mode);
     static LaunchRequest settings();
 
     Kind kind() const { return kind_; }
     // Set for a capture request only.
     std::optional<CaptureMode> mode() const { return mode_; }
+    // Whether a capture copies the text in its picture instead of the picture.
+    bool recognizeText() const { return recognizeText_; }
 
-    // One line without its line break, e.g. "reopen", "capture area", "settings".
+    // One line without its line break, e.g. "reopen", "capture area",
+    // "capture screen text", "settings".
     QByteArray toMessage() const;
     // Only the exact messages toMessage() makes are understood; anything else is no request.
     static std::optional<LaunchRequest> fromMessage(const QByteArray& message);
@@ -33,8 +39,10 @@ public:
     bool operator==(const LaunchRequest&) const = default;
 
 private:
-    LaunchRequest(Kind kind, std::optional<CaptureMode> mode) : kind_(kind), mode_(mode) {}
+    LaunchRequest(Kind kind, std::optional<CaptureMode> mode, bool recognizeText = false)
+        : kind_(kind), mode_(mode), recognizeText_(recognizeText) {}
 
     Kind kind_;
     std::optional<CaptureMode> mode_;
+    bool recognizeText_ = false;
 };

@@ -24,6 +24,9 @@ INSTANTIATE_TEST_SUITE_P(Requests, LaunchRequestRoundTripTest,
                                            LaunchRequest::capture(CaptureMode::area),
                                            LaunchRequest::capture(CaptureMode::window),
                                            LaunchRequest::capture(CaptureMode::fullScreen),
+                                           LaunchRequest::captureText(CaptureMode::area),
+                                           LaunchRequest::captureText(CaptureMode::window),
+                                           LaunchRequest::captureText(CaptureMode::fullScreen),
                                            LaunchRequest::settings()));
 
 TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
@@ -33,6 +36,14 @@ TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
     EXPECT_EQ(LaunchRequest::capture(CaptureMode::window).toMessage(), "capture window");
     EXPECT_EQ(LaunchRequest::capture(CaptureMode::fullScreen).toMessage(), "capture screen");
     EXPECT_EQ(LaunchRequest::settings().toMessage(), "settings");
+    EXPECT_EQ(LaunchRequest::captureText(CaptureMode::area).toMessage(), "capture area text");
+}
+
+TEST(LaunchRequestMessageTest, OnlyACaptureOfTextRecognizesText) {
+    EXPECT_TRUE(LaunchRequest::captureText(CaptureMode::window).recognizeText());
+    EXPECT_FALSE(LaunchRequest::capture(CaptureMode::window).recognizeText());
+    EXPECT_NE(LaunchRequest::captureText(CaptureMode::window),
+              LaunchRequest::capture(CaptureMode::window));
 }
 
 // --- Anything else is no request -----------------------------------------
@@ -52,8 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                       QByteArray("capture area "), QByteArray("capture area window"),
                       QByteArray(" reopen"), QByteArray("reopen extra"), QByteArray("REOPEN"),
                       QByteArray("reopen\n"), QByteArray("settings\r"), QByteArray("reopen\0", 7),
-                      QByteArray("settings now"), QByteArray(1 << 20, 'x'),
-                      QByteArray("capture ") + QByteArray(1 << 16, 'a'),
+                      QByteArray("settings now"), QByteArray("capture text"),
+                      QByteArray("capture text area"), QByteArray("capture area text text"),
+                      QByteArray("capture area text "), QByteArray("capture area  text"),
+                      QByteArray("capture area TEXT"), QByteArray("capture area txt"),
+                      QByteArray("settings text"), QByteArray("reopen text"),
+                      QByteArray(1 << 20, 'x'), QByteArray("capture ") + QByteArray(1 << 16, 'a'),
                       QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
 
 }  // namespace
