@@ -45,7 +45,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.screens, platform_.panelWindowHints, platform_.environment,
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
-            platform_.fileManager, platform_.notifications, platform_.captureBytesStore});
+            platform_.fileManager, platform_.notifications, platform_.captureBytesStore,
+            platform_.textRecognizer});
     captureService_->setTrayHostPresent([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     // A capture that brought up the desktop's question on screenshots runs once it is allowed.
     connect(permissionService_.get(), &PermissionService::screenCaptureAccessAnswered,
@@ -140,7 +141,11 @@ void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
         case LaunchRequest::Kind::capture:
             // As the tray menu's mode items: no toolbar and no onboarding check.
             if (captureService_ && request.mode()) {
-                captureService_->selectMode(*request.mode());
+                if (request.recognizeText()) {
+                    captureService_->captureText(*request.mode());
+                } else {
+                    captureService_->selectMode(*request.mode());
+                }
             }
             return;
         case LaunchRequest::Kind::settings:

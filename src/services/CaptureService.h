@@ -37,7 +37,9 @@ class Screens;
 class SettingsStore;
 class SystemSounds;
 class TemporaryDirectory;
+class TextRecognizer;
 class Workspace;
+class CapturePreviewGlassView;
 
 // Runs captures: shows the mode toolbar, runs the capture tool into a private
 // temporary file, and hands a successful picture to the pipeline. It owns the
@@ -76,6 +78,8 @@ public:
         Notifications& notifications;
         // Where recent captures keep their bytes; null keeps them in memory.
         CaptureBytesStore* captureBytesStore = nullptr;
+        // What reads the text in a capture; null: Copy Text says it cannot.
+        TextRecognizer* textRecognizer = nullptr;
     };
 
     // The toolbar panel's size, and its distance below the top of the work area.
@@ -90,6 +94,8 @@ public:
     // distance from the edges of the screen's work area.
     static constexpr QSize previewSize{320, 280};
     static constexpr int previewEdgeMargin = 24;
+    // The sound of a capture taken, when the settings ask for it.
+    static inline const QString captureSoundName = QStringLiteral("Tink");
 
     CaptureService(SettingsStore& settingsStore, Outputs outputs, Facilities facilities,
                    QObject* parent = nullptr);
@@ -97,6 +103,9 @@ public:
 
     void startCapture();
     void selectMode(CaptureMode mode);
+    // Captures in `mode` as selectMode() does, but copies the text in the
+    // picture instead of the picture: nothing is saved, listed or shown.
+    void captureText(CaptureMode mode);
 
     const CaptureState& state() const { return state_; }
     CaptureMode selectedMode() const { return selectedMode_; }
@@ -137,6 +146,14 @@ public:
     // The pins open now, oldest first.
     QList<PinnedCaptureWindow*> pins() const;
 
+    // Reads the text in the capture off the main thread and puts it on the
+    // clipboard as plain text; said on its card when that shows it, else by a
+    // desktop notice. A picture without text leaves the clipboard as it was.
+    void copyText(const CaptureResult& capture);
+    // Whether the text of this capture, or of any, is being read now.
+    bool isReadingText(const QUuid& id) const { return readingText_.contains(id); }
+    bool isReadingText() const { return !readingText_.isEmpty(); }
+
     // A file written for the image viewer for a capture that has none of its
     // own; it is removed once the capture has left the recent list.
     void keepViewerCopy(const QUuid& id, const QString& path);
@@ -150,6 +167,7 @@ signals:
     void stateChanged();
     void selectedModeChanged();
     void currentResultChanged();
+    void readingTextChanged();
 
 private:
     void showThumbnailPreview(const CaptureResult& result);
@@ -163,13 +181,23 @@ private:
     void installEscapeMonitors();
     void removeEscapeMonitors();
     void cancelSession();
-    void beginSystemCapture(const QStringList& arguments, CaptureMode mode);
+    // What a capture session makes of its picture.
+    enum class Output { picture, text };
+    void beginSystemCapture(const QStringList& arguments, CaptureMode mode,
+                            Output output = Output::picture);
     void launchCaptureTool(const QStringList& arguments, const QString& outputPath,
-                           CaptureMode mode);
+                           CaptureMode mode, Output output);
     void finishCaptureToolRun(int exitStatus, const QString& complaint, const QString& outputPath,
-                              CaptureMode mode);
+                              CaptureMode mode, Output output);
     void finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
-                              CaptureMode mode);
+                              CaptureMode mode, Output output);
+    // Reads the text of the picture on a worker, then copies it and says so.
+    // `id` names the capture while it is read; `name` is how notices call it.
+    void readText(const CapturedImagePointer& image, const QUuid& id, const QString& name);
+    void finishReadingText(const QUuid& id, const QString& name, const QString& text,
+                           const QString& problem);
+    // The card when it is up and shows this capture.
+    CapturePreviewGlassView* cardShowing(const QUuid& id) const;
     // The pipeline for an image read without its thumbnail: clipboard and save
     // at once, the thumbnail on a worker meanwhile, the rest once it is there.
     void handleCapturedImageBeforeThumbnail(const CapturedImagePointer& image);
@@ -242,6 +270,9 @@ private:
     struct CaptureAwaitingAccess {
         QStringList arguments;
         CaptureMode mode;
+        Output output;
     };
     std::optional<CaptureAwaitingAccess> captureAwaitingAccess_;
+    // The captures whose text is being read.
+    QSet<QUuid> readingText_;
 };

@@ -129,6 +129,25 @@ TEST_F(AppDelegateTest, ACaptureRequestRunsItsModeAtOnceEvenBeforeOnboardingIsCo
     EXPECT_EQ(fakes.captureTool.runs.size(), 3);
 }
 
+TEST_F(AppDelegateTest, ATextCaptureRequestCopiesTheTextAndNoPicture) {
+    delegate.applicationDidFinishLaunching();
+    fakes.fileManager.directories.insert(QStringLiteral("/home/user/Desktop"));
+
+    delegate.handleLaunchRequest(LaunchRequest::captureText(CaptureMode::window));
+    EXPECT_EQ(capturingMode(), CaptureMode::window);
+    fakes.scheduler.advance(CaptureService::toolStartDelay);
+    ASSERT_EQ(fakes.captureTool.runs.size(), 1);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(fakes.captureTool.outputPath(), "PNG"));
+    fakes.captureTool.finish(0);
+    fakes.scheduler.runPending();
+
+    EXPECT_EQ(fakes.textRecognizer.picturesRead, QList<QSize>{QSize(8, 8)});
+    EXPECT_TRUE(delegate.recentCapturesManager()->recentCaptures().isEmpty());
+    EXPECT_TRUE(fakes.fileManager.files.isEmpty());
+}
+
 TEST_F(AppDelegateTest, AReopenRequestIsARefusedReopenUntilOnboardingIsComplete) {
     delegate.applicationDidFinishLaunching();
 
