@@ -1,5 +1,6 @@
 #include "platform/linux/ocr/TesseractTextRecognizer.h"
 
+#include <dlfcn.h>
 #include <tesseract/baseapi.h>
 
 #include <QtDebug>
@@ -31,6 +32,21 @@ QImage greyForReading(const QImage& picture) {
     return grey;
 }
 
+// Debian builds Tesseract with OpenMP, whose threads spin while they wait for
+// each other: on a machine with few cores (and our own thread already busy)
+// a 4K screenshot took three to four times as long with them as without.
+// Tesseract asks for its thread counts itself, so only making every parallel
+// region inactive keeps it on the calling thread (nothing else of ours uses
+// OpenMP). Nothing to do where Tesseract was built without it.
+void readOnThisThreadOnly() {
+    using SetLevels = void (*)(int);
+    static const auto setMaximumActiveLevels =
+        reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (setMaximumActiveLevels != nullptr) {
+        setMaximumActiveLevels(0);
+    }
+}
+
 }  // namespace
 
 TesseractTextRecognizer::TesseractTextRecognizer(QLocale locale, QString tessdataFolder)
@@ -52,6 +68,7 @@ TextRecognizer::Recognition TesseractTextRecognizer::recognize(const QImage& pic
     if (picture.isNull()) {
         return {Recognition::Outcome::failed, {}, QStringLiteral("The picture cannot be read.")};
     }
+    readOnThisThreadOnly();
     tesseract::TessBaseAPI engine;
     // The engine's notes (its guesses, its timings) are no news for the user.
     engine.SetVariable("debug_file", "/dev/null");
