@@ -94,6 +94,8 @@ void CaptureService::finishReadingText(const QUuid& id, const QString& name, con
                                   .arg(nameOrCapture(name), problem));
         return;
     }
+    // Not a failure, but a script that asked for the text learns why there is none.
+    qWarning("Clipwren: no text found in %s", qUtf8Printable(nameOrCapture(name)));
     if (card != nullptr) {
         card->showNoticeBriefly(noTextSummary);
         return;

@@ -405,7 +405,7 @@ TEST_F(MenuBarControllerTest, CopyTextReadsAPictureKeptOnDisk) {
 struct NoTextCase {
     const char* name;
     TextRecognizer::Recognition answer;
-    // What the notice says, and the line on stderr (none when empty).
+    // What the notice says, and the line on stderr.
     const char* body;
     const char* logged;
 };
@@ -426,10 +426,7 @@ TEST_P(CopyTextWithoutTextTest, LeavesTheClipboardAsItWasAndSaysWhy) {
     ASSERT_EQ(harness.fakes.notifications.notices.size(), 1);
     EXPECT_EQ(harness.fakes.notifications.notices[0].summary, QStringLiteral("No text found"));
     EXPECT_EQ(harness.fakes.notifications.notices[0].body, QString::fromUtf8(GetParam().body));
-    const QStringList expectedLines = *GetParam().logged == '\0'
-                                          ? QStringList()
-                                          : QStringList{QString::fromUtf8(GetParam().logged)};
-    EXPECT_EQ(warnings.lines(), expectedLines);
+    EXPECT_EQ(warnings.lines(), QStringList{QString::fromUtf8(GetParam().logged)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -438,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoTextCase{"NoText",
                    {TextRecognizer::Recognition::Outcome::noText, {}, {}},
                    "Clipwren found no text in “Blank”; the clipboard is as it was.",
-                   ""},
+                   "Clipwren: no text found in “Blank”"},
         NoTextCase{"NoLanguageData",
                    {TextRecognizer::Recognition::Outcome::failed,
                     {},
