@@ -77,6 +77,35 @@ TEST_F(TesseractTextRecognizerTest, ReadsSeveralLinesInTheirOrder) {
     EXPECT_EQ(recognition.text, QStringLiteral("Copy the text\nof any capture"));
 }
 
+// A screenshot of a desktop: a dark background and two windows with title
+// bars, one with large letters, one with small ones.
+QImage desktopWithWindows() {
+    QImage desktop(1920, 1080, QImage::Format_RGB32);
+    desktop.fill(Qt::black);
+    QPainter painter(&desktop);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    const auto window = [&](QRect frame, int pixelSize, const QString& text) {
+        painter.fillRect(frame.adjusted(0, -18, 0, 0), QColor(0x9d, 0xb8, 0xd2));
+        painter.fillRect(frame, Qt::white);
+        font.setPixelSize(pixelSize);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(frame.adjusted(30, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+    };
+    window(QRect(100, 120, 1300, 160), 56, sentence);
+    window(QRect(160, 420, 640, 300), 13, QStringLiteral("The app the user works in"));
+    return desktop;
+}
+
+TEST_F(TesseractTextRecognizerTest, ReadsTheWindowsOnADarkDesktop) {
+    TessdataFolder data({"eng"});
+    const TesseractTextRecognizer reader(QLocale(QLocale::English), data.path());
+
+    const auto recognition = reader.recognize(desktopWithWindows());
+
+    EXPECT_TRUE(recognition.text.contains(sentence)) << recognition.text.toStdString();
+}
+
 TEST_F(TesseractTextRecognizerTest, APlainPictureHasNoText) {
     TessdataFolder data({"eng"});
     const TesseractTextRecognizer reader(QLocale(QLocale::English), data.path());

@@ -5,6 +5,7 @@
 
 #include <QtDebug>
 #include <memory>
+#include <optional>
 
 #include "platform/linux/ocr/TesseractLanguage.h"
 
@@ -79,23 +80,36 @@ TextRecognizer::Recognition TesseractTextRecognizer::recognize(const QImage& pic
                 QStringLiteral("The %1 data for reading text in %2 cannot be loaded.")
                     .arg(language_, tessdataFolder_)};
     }
-    // A screenshot holds blocks of text anywhere, upright: find them all, no
-    // orientation guess.
-    engine.SetPageSegMode(tesseract::PSM_AUTO);
     const QImage grey = greyForReading(picture);
-    engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    engine.SetSourceResolution(grey.width() > picture.width() ? 2 * screenDotsPerInch
-                                                              : screenDotsPerInch);
-    const std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
+    // Screen pixels whatever the enlargement: the engine's page layout found
+    // nothing in an ordinary desktop screenshot when told the enlarged
+    // picture had twice the dots per inch.
+    const auto read = [&engine, &grey](tesseract::PageSegMode mode) -> std::optional<QString> {
+        engine.Clear();
+        engine.SetPageSegMode(mode);
+        engine.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+        engine.SetSourceResolution(screenDotsPerInch);
+        const std::unique_ptr<char[]> utf8(engine.GetUTF8Text());
+        if (!utf8) {
+            return std::nullopt;
+        }
+        // Tesseract ends each paragraph with an empty line and the page with a
+        // form feed; the clipboard gets the lines alone.
+        return QString::fromUtf8(utf8.get()).remove(QLatin1Char('\f')).trimmed();
+    };
+    // Blocks of text in reading order first. The layout analysis behind it
+    // may take a screenshot's windows for pictures and find no text at all:
+    // then every line the engine can find, in no particular order.
+    std::optional<QString> text = read(tesseract::PSM_AUTO);
+    if (text && text->isEmpty()) {
+        text = read(tesseract::PSM_SPARSE_TEXT);
+    }
     engine.End();
-    if (!utf8) {
+    if (!text) {
         return {Recognition::Outcome::failed, {}, QStringLiteral("Reading the text failed.")};
     }
-    // Tesseract ends each paragraph with an empty line and the page with a
-    // form feed; the clipboard gets the lines alone.
-    const QString text = QString::fromUtf8(utf8.get()).remove(QLatin1Char('\f')).trimmed();
-    if (text.isEmpty()) {
+    if (text->isEmpty()) {
         return {Recognition::Outcome::noText, {}, {}};
     }
-    return {Recognition::Outcome::text, text, {}};
+    return {Recognition::Outcome::text, *text, {}};
 }
