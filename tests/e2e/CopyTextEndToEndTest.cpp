@@ -66,8 +66,8 @@ TEST_F(CopyTextEndToEndTest, TextCaptureOfTheScreenPutsItsSentenceOnTheClipboard
             return text.contains(sentence);
         },
         30s))
-        << "the clipboard holds: " << text.toStdString() << "\nas: "
-        << clipboard.targets().value_or(QStringList()).join(' ').toStdString();
+        << "the clipboard holds: " << text.toStdString()
+        << "\nas: " << clipboard.targets().value_or(QStringList()).join(' ').toStdString();
     const auto targets = clipboard.targets().value_or(QStringList());
     EXPECT_FALSE(targets.contains(QStringLiteral("image/png"))) << targets.join(' ').toStdString();
     const QDir saveFolder(home_.home() + QStringLiteral("/Desktop/Clipwren"));
