@@ -1,5 +1,4 @@
 // Copy Text: the text in a capture, read and put on the clipboard.
-#include <QPointer>
 #include <QtDebug>
 
 #include "app/FloatingPanel.h"
@@ -22,6 +21,25 @@ QString nameOrCapture(const QString& name) {
     return name.isEmpty() ? QStringLiteral("the capture") : QStringLiteral("“%1”").arg(name);
 }
 
+using Recognition = TextRecognizer::Recognition;
+
+Recognition failure(const QString& problem) {
+    return {Recognition::Outcome::failed, {}, problem};
+}
+
+// Runs on a worker: the full picture is decoded there too, since a 4K one
+// takes a while and its bytes may have to be read back from disk first.
+Recognition readPicture(const CapturedImagePointer& image, const TextRecognizer* recognizer) {
+    if (recognizer == nullptr) {
+        return failure(QStringLiteral("Clipwren was built without text recognition."));
+    }
+    const QImage picture = image ? image->decode() : QImage();
+    if (picture.isNull()) {
+        return failure(QStringLiteral("Its picture can no longer be read."));
+    }
+    return recognizer->recognize(picture);
+}
+
 }  // namespace
 
 void CaptureService::copyText(const CaptureResult& capture) {
@@ -38,26 +56,11 @@ void CaptureService::readText(const CapturedImagePointer& image, const QUuid& id
     if (CapturePreviewGlassView* card = cardShowing(id)) {
         card->showNotice(readingNotice);
     }
-    TextRecognizer* recognizer = platform_.textRecognizer;
-    // The full picture is decoded on the worker too: a 4K one takes a while,
-    // and its bytes may have to be read back from disk first.
+    const TextRecognizer* recognizer = platform_.textRecognizer;
     platform_.scheduler.runInBackground(
         this, [this, image, id, name, recognizer]() -> std::function<void()> {
-            TextRecognizer::Recognition recognition{
-                TextRecognizer::Recognition::Outcome::failed,
-                {},
-                QStringLiteral("Clipwren was built without text recognition.")};
-            if (recognizer != nullptr) {
-                const QImage picture = image ? image->decode() : QImage();
-                recognition =
-                    picture.isNull()
-                        ? TextRecognizer::Recognition{TextRecognizer::Recognition::Outcome::failed,
-                                                      {},
-                                                      QStringLiteral(
-                                                          "Its picture can no longer be read.")}
-                        : recognizer->recognize(picture);
-            }
-            const bool found = recognition.outcome == TextRecognizer::Recognition::Outcome::text;
+            const Recognition recognition = readPicture(image, recognizer);
+            const bool found = recognition.outcome == Recognition::Outcome::text;
             return [this, id, name, text = found ? recognition.text : QString(),
                     problem = recognition.problem] { finishReadingText(id, name, text, problem); };
         });
