@@ -56,10 +56,12 @@ clipwren_plugin_package(imageformats/libqtiff.so qt6-image-formats-plugins tiff_
 
 # Beyond the plugins: xdg-open opens captures and folders, and needs `file`
 # outside a desktop environment; the capture sound comes from the freedesktop
-# sound theme; Adwaita draws the symbols the desktop's icon theme lacks.
+# sound theme; Adwaita draws the symbols the desktop's icon theme lacks; Copy
+# Text reads with Tesseract's English data wherever the locale's own is not
+# installed (libtesseract5 itself comes with the linked libraries).
 set(CLIPWREN_RUNTIME_PACKAGES
   ${xcb_plugin_package} ${svg_plugin_package} ${tiff_plugin_package}
-  xdg-utils file sound-theme-freedesktop adwaita-icon-theme)
+  xdg-utils file sound-theme-freedesktop adwaita-icon-theme tesseract-ocr-eng)
 list(REMOVE_DUPLICATES CLIPWREN_RUNTIME_PACKAGES)
 list(JOIN CLIPWREN_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 

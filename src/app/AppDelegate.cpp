@@ -45,7 +45,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             platform_.screens, platform_.panelWindowHints, platform_.environment,
             platform_.temporaryDirectory, platform_.scheduler, platform_.folderBookmarks,
             platform_.systemSounds, platform_.clock, platform_.dialogs, platform_.workspace,
-            platform_.fileManager, platform_.notifications, platform_.captureBytesStore});
+            platform_.fileManager, platform_.notifications, platform_.captureBytesStore,
+            platform_.textRecognizer});
     captureService_->setTrayHostPresent([] { return QSystemTrayIcon::isSystemTrayAvailable(); });
     // A capture that brought up the desktop's question on screenshots runs once it is allowed.
     connect(permissionService_.get(), &PermissionService::screenCaptureAccessAnswered,
@@ -142,11 +143,16 @@ void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
             return;
         case LaunchRequest::Kind::capture:
             // As the tray menu's mode items: no toolbar and no onboarding check.
-            if (captureService_ && request.lastArea()) {
-                captureService_->captureLastAreaAfter(std::chrono::seconds(request.delaySeconds()));
-            } else if (captureService_ && request.mode()) {
-                captureService_->captureAfter(*request.mode(),
-                                              std::chrono::seconds(request.delaySeconds()));
+            if (captureService_ && request.mode()) {
+                const std::chrono::seconds delay(request.delaySeconds());
+                const CaptureService::Output output = request.recognizeText()
+                                                          ? CaptureService::Output::text
+                                                          : CaptureService::Output::picture;
+                if (request.lastArea()) {
+                    captureService_->captureLastAreaAfter(delay, output);
+                } else {
+                    captureService_->captureAfter(*request.mode(), delay, output);
+                }
             }
             return;
         case LaunchRequest::Kind::settings:

@@ -13,6 +13,7 @@ namespace {
 
 const QString captureName = QStringLiteral("capture");
 const QString settingsName = QStringLiteral("settings");
+const QString textName = QStringLiteral("text");
 const QString sessionName = QStringLiteral("session");
 const QString delayName = QStringLiteral("delay");
 const QString helpName = QStringLiteral("help");
@@ -41,11 +42,12 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
     QCommandLineParser parser;
     const QCommandLineOption capture(captureName, {}, QStringLiteral("mode"));
     const QCommandLineOption settings(settingsName);
+    const QCommandLineOption text(textName);
     const QCommandLineOption session(sessionName, {}, QStringLiteral("name"));
     const QCommandLineOption delay(delayName, {}, QStringLiteral("seconds"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), helpName});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), versionName});
-    parser.addOptions({capture, settings, session, delay, help, version});
+    parser.addOptions({capture, settings, text, session, delay, help, version});
 
     // The parser takes the first entry for the program's name.
     const QStringList withProgram =
@@ -84,6 +86,10 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
     if (delays.size() > 1) {
         return usageError(QStringLiteral("give --delay once"));
     }
+    if (parser.isSet(text) && modes.isEmpty()) {
+        return usageError(
+            QStringLiteral("--text goes with --capture (e.g. --capture area --text)"));
+    }
     if (!modes.isEmpty()) {
         const bool lastArea = modes.first().toUtf8() == LaunchRequest::lastAreaWord;
         const auto mode = lastArea ? std::optional(CaptureMode::area)
@@ -104,8 +110,11 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
             }
             seconds = *parsed;
         }
-        return lastArea ? LaunchRequest::captureLastArea(seconds)
-                        : LaunchRequest::capture(*mode, seconds);
+        if (lastArea) {
+            return LaunchRequest::captureLastArea(seconds, parser.isSet(text));
+        }
+        return parser.isSet(text) ? LaunchRequest::captureText(*mode, seconds)
+                                  : LaunchRequest::capture(*mode, seconds);
     }
     if (parser.isSet(settings)) {
         return LaunchRequest::settings();
@@ -126,7 +135,7 @@ QString CommandLine::sessionOverride(const QStringList& arguments) {
 QString CommandLine::usage() {
     return QStringLiteral(
         "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] | --settings]\n"
-        "                [--session NAME]\n");
+        "                [--text] [--session NAME]\n");
 }
 
 QString CommandLine::helpText(const QString& sessionLine) {
@@ -144,6 +153,8 @@ QString CommandLine::helpText(const QString& sessionLine) {
                "                    last-area (the area of the last area capture again).\n"
                "  --delay <seconds> With --capture: count down this many seconds (0 to 60)\n"
                "                    first; Escape or a click on the countdown cancels.\n"
+               "  --text            With --capture: copy the text in the capture instead of\n"
+               "                    the picture; nothing is saved or listed.\n"
                "  --settings        Open the settings window.\n"
                "  --session <name>  Use the backends of this kind of session instead of the one\n"
                "                    found: x11, wayland, wlroots, sway, hyprland, kde or gnome\n"

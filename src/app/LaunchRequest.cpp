@@ -7,8 +7,9 @@
 #include "models/WholeNumber.h"
 
 // A message is a verb, followed for a capture by the mode's word (or
-// "last-area") and, for a timed one, "delay" and its seconds, separated by one
-// space, in lower-case ASCII. Old and new builds can talk to each other without
+// "last-area") and its further words in a fixed order: "delay" and its seconds
+// for a timed capture, then "text" for one whose text is copied; separated by
+// one space, in lower-case ASCII. Old and new builds can talk to each other without
 // a version number: a later request gets a new verb (or a new word), which an
 // older running instance does not understand and ignores, and "reopen" is the
 // line every build has sent since the first one.
@@ -18,6 +19,7 @@ const QByteArray reopenVerb = QByteArrayLiteral("reopen");
 const QByteArray captureVerb = QByteArrayLiteral("capture");
 const QByteArray settingsVerb = QByteArrayLiteral("settings");
 const QByteArray delayWord = QByteArrayLiteral("delay");
+const QByteArray textWord = QByteArrayLiteral("text");
 
 // The seconds of a delay as toMessage() writes them: 1 to 60, no sign, no
 // leading zero.
@@ -42,9 +44,16 @@ LaunchRequest LaunchRequest::capture(CaptureMode mode, int delaySeconds) {
     return LaunchRequest(Kind::capture, mode, std::clamp(delaySeconds, 0, longestDelaySeconds));
 }
 
-LaunchRequest LaunchRequest::captureLastArea(int delaySeconds) {
+LaunchRequest LaunchRequest::captureLastArea(int delaySeconds, bool recognizeText) {
     LaunchRequest request = capture(CaptureMode::area, delaySeconds);
     request.lastArea_ = true;
+    request.recognizeText_ = recognizeText;
+    return request;
+}
+
+LaunchRequest LaunchRequest::captureText(CaptureMode mode, int delaySeconds) {
+    LaunchRequest request = capture(mode, delaySeconds);
+    request.recognizeText_ = true;
     return request;
 }
 
@@ -62,6 +71,9 @@ QByteArray LaunchRequest::toMessage() const {
                 (lastArea_ ? lastAreaWord : modeWord(mode_.value_or(CaptureMode::area)));
             if (delaySeconds_ > 0) {
                 message += ' ' + delayWord + ' ' + QByteArray::number(delaySeconds_);
+            }
+            if (recognizeText_) {
+                message += ' ' + textWord;
             }
             return message;
         }
@@ -87,17 +99,28 @@ std::optional<LaunchRequest> LaunchRequest::fromMessage(const QByteArray& messag
     if (!mode) {
         return std::nullopt;
     }
+    // Every word in its place: an empty word (two spaces, a trailing space) is no word.
+    qsizetype next = 2;
     int seconds = 0;
-    if (words.size() == 4 && words.at(2) == delayWord) {
-        const auto delay = delayFromWord(words.at(3));
+    if (next < words.size() && words.at(next) == delayWord) {
+        const auto delay =
+            next + 1 < words.size() ? delayFromWord(words.at(next + 1)) : std::nullopt;
         if (!delay) {
             return std::nullopt;
         }
         seconds = *delay;
-    } else if (words.size() != 2) {
+        next += 2;
+    }
+    const bool text = next < words.size() && words.at(next) == textWord;
+    if (text) {
+        ++next;
+    }
+    if (next != words.size()) {
         return std::nullopt;
     }
-    return lastArea ? captureLastArea(seconds) : capture(*mode, seconds);
+    LaunchRequest request = lastArea ? captureLastArea(seconds) : capture(*mode, seconds);
+    request.recognizeText_ = text;
+    return request;
 }
 
 QByteArray LaunchRequest::modeWord(CaptureMode mode) {

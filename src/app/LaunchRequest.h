@@ -19,8 +19,11 @@ public:
     static LaunchRequest reopen();
     // A capture after a countdown of `delaySeconds` (0: at once).
     static LaunchRequest capture(CaptureMode mode, int delaySeconds = 0);
-    // The last Area capture's area again, after `delaySeconds`.
-    static LaunchRequest captureLastArea(int delaySeconds = 0);
+    // The last Area capture's area again, after `delaySeconds`; its text
+    // instead of its picture when `recognizeText`.
+    static LaunchRequest captureLastArea(int delaySeconds = 0, bool recognizeText = false);
+    // A capture whose text is copied instead of its picture.
+    static LaunchRequest captureText(CaptureMode mode, int delaySeconds = 0);
     static LaunchRequest settings();
 
     Kind kind() const { return kind_; }
@@ -29,9 +32,12 @@ public:
     int delaySeconds() const { return delaySeconds_; }
     // Set for a capture of the last area (whose mode is area).
     bool lastArea() const { return lastArea_; }
+    // Whether a capture copies the text in its picture instead of the picture.
+    bool recognizeText() const { return recognizeText_; }
 
     // One line without its line break, e.g. "reopen", "capture area",
-    // "capture screen delay 5", "capture last-area", "settings".
+    // "capture screen delay 5", "capture last-area", "capture area text",
+    // "settings".
     QByteArray toMessage() const;
     // Only the exact messages toMessage() makes are understood; anything else is no request.
     static std::optional<LaunchRequest> fromMessage(const QByteArray& message);
@@ -52,4 +58,5 @@ private:
     std::optional<CaptureMode> mode_;
     int delaySeconds_ = 0;
     bool lastArea_ = false;
+    bool recognizeText_ = false;
 };

@@ -22,6 +22,7 @@ class ScreenCaptureAccess;
 class Screens;
 class SystemSounds;
 class TemporaryDirectory;
+class TextRecognizer;
 class Workspace;
 
 // The platform facilities, handed to the composition root. The real set lives
@@ -55,4 +56,6 @@ struct Platform {
     // Where recent captures keep their encoded bytes instead of memory; null
     // keeps them in memory.
     CaptureBytesStore* captureBytesStore = nullptr;
+    // What reads the text in a capture (Copy Text); null where none is built in.
+    TextRecognizer* textRecognizer = nullptr;
 };

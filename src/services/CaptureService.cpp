@@ -15,6 +15,7 @@
 #include "platform/Scheduler.h"
 #include "platform/ScreenCaptureAccess.h"
 #include "platform/Screens.h"
+#include "platform/SystemSounds.h"
 #include "platform/TemporaryDirectory.h"
 #include "services/CaptureFailureReport.h"
 #include "services/RecentCapturesManager.h"
@@ -98,6 +99,13 @@ void CaptureService::selectMode(CaptureMode mode) {
     beginSystemCapture(captureToolArguments(mode), mode);
 }
 
+void CaptureService::captureText(CaptureMode mode) {
+    setSelectedMode(mode);
+    hideToolbarImmediately();
+    dismissOverlays();
+    beginSystemCapture(captureToolArguments(mode), mode, Output::text);
+}
+
 void CaptureService::showToolbar() {
     const auto screen = platform_.screens.mainScreen();
     if (!screen) {
@@ -173,7 +181,8 @@ void CaptureService::cancelSession() {
     setState(CaptureState::idle());
 }
 
-void CaptureService::beginSystemCapture(const QStringList& arguments, CaptureMode mode) {
+void CaptureService::beginSystemCapture(const QStringList& arguments, CaptureMode mode,
+                                        Output output) {
     setState(CaptureState::capturing(mode));
     removeEscapeMonitors();
 
@@ -184,7 +193,7 @@ void CaptureService::beginSystemCapture(const QStringList& arguments, CaptureMod
             !remedy.isEmpty()) {
             reportCaptureFailure(CaptureFailureReport::accessRefused(remedy));
         } else {
-            captureAwaitingAccess_ = CaptureAwaitingAccess{arguments, mode};
+            captureAwaitingAccess_ = CaptureAwaitingAccess{arguments, mode, output};
             qWarning(
                 "Clipwren: the desktop asks whether Clipwren may take screenshots; the capture "
                 "follows once that is allowed.");
@@ -199,8 +208,8 @@ void CaptureService::beginSystemCapture(const QStringList& arguments, CaptureMod
         return;
     }
     const QString outputPath = makeTemporaryCapturePath(*directory);
-    platform_.scheduler.runAfter(toolStartDelay, this, [this, arguments, outputPath, mode] {
-        launchCaptureTool(arguments, outputPath, mode);
+    platform_.scheduler.runAfter(toolStartDelay, this, [this, arguments, outputPath, mode, output] {
+        launchCaptureTool(arguments, outputPath, mode, output);
     });
 }
 
@@ -218,12 +227,12 @@ void CaptureService::screenCaptureAccessAnswered() {
     }
     // A capture started since then goes first; this one was the user's wish of before.
     if (state_.kind() == CaptureState::Kind::idle) {
-        beginSystemCapture(awaiting.arguments, awaiting.mode);
+        beginSystemCapture(awaiting.arguments, awaiting.mode, awaiting.output);
     }
 }
 
 void CaptureService::launchCaptureTool(const QStringList& arguments, const QString& outputPath,
-                                       CaptureMode mode) {
+                                       CaptureMode mode, Output output) {
     pendingCaptureFiles_.insert(outputPath);
     QPointer<CaptureService> self(this);
     // A tool that writes no thumbnail leaves the app to make its own.
@@ -235,15 +244,16 @@ void CaptureService::launchCaptureTool(const QStringList& arguments, const QStri
     const CaptureTool::Launch launch = platform_.captureTool.launch(
         arguments + selection +
             QStringList{QStringLiteral("--thumbnail"), thumbnailPathFor(outputPath), outputPath},
-        [self, outputPath, mode](int exitStatus, const QString& complaint) {
+        [self, outputPath, mode, output](int exitStatus, const QString& complaint) {
             if (!self) {
                 return;
             }
-            self->platform_.scheduler.post(self, [self, exitStatus, complaint, outputPath, mode] {
-                if (self) {
-                    self->finishCaptureToolRun(exitStatus, complaint, outputPath, mode);
-                }
-            });
+            self->platform_.scheduler.post(
+                self, [self, exitStatus, complaint, outputPath, mode, output] {
+                    if (self) {
+                        self->finishCaptureToolRun(exitStatus, complaint, outputPath, mode, output);
+                    }
+                });
         });
     if (!launch.started) {
         discardCaptureFile(outputPath);
@@ -255,7 +265,8 @@ void CaptureService::launchCaptureTool(const QStringList& arguments, const QStri
 }
 
 void CaptureService::finishCaptureToolRun(int exitStatus, const QString& complaint,
-                                          const QString& outputPath, CaptureMode mode) {
+                                          const QString& outputPath, CaptureMode mode,
+                                          Output output) {
     if (exitStatus != 0 || !QFile::exists(outputPath)) {
         discardCaptureFile(outputPath);
         // A cancel is the user's choice and says nothing.
@@ -271,21 +282,24 @@ void CaptureService::finishCaptureToolRun(int exitStatus, const QString& complai
     // Reading a large screenshot takes a while: keep it off the main thread.
     // Only the header is looked at here; the thumbnail is the tool's when it
     // wrote one, or else decoded later. The files stay pending until read.
-    platform_.scheduler.runInBackground(this, [this, outputPath, mode]() -> std::function<void()> {
-        CapturedImagePointer image =
-            CapturedImage::fromFile(outputPath, CapturedImage::Thumbnail::later);
-        if (image) {
-            if (QImage thumbnail = image->thumbnailFromToolFile(thumbnailPathFor(outputPath));
-                !thumbnail.isNull()) {
-                image = image->withThumbnail(std::move(thumbnail));
+    platform_.scheduler.runInBackground(
+        this, [this, outputPath, mode, output]() -> std::function<void()> {
+            CapturedImagePointer image =
+                CapturedImage::fromFile(outputPath, CapturedImage::Thumbnail::later);
+            if (image) {
+                if (QImage thumbnail = image->thumbnailFromToolFile(thumbnailPathFor(outputPath));
+                    !thumbnail.isNull()) {
+                    image = image->withThumbnail(std::move(thumbnail));
+                }
             }
-        }
-        return [this, image, outputPath, mode] { finishReadingCapture(image, outputPath, mode); };
-    });
+            return [this, image, outputPath, mode, output] {
+                finishReadingCapture(image, outputPath, mode, output);
+            };
+        });
 }
 
 void CaptureService::finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
-                                          CaptureMode mode) {
+                                          CaptureMode mode, Output output) {
     const std::optional<QRect> area =
         mode == CaptureMode::area ? readSelectionFile(selectionPathFor(outputPath)) : std::nullopt;
     discardCaptureFile(outputPath);
@@ -303,6 +317,15 @@ void CaptureService::finishReadingCapture(CapturedImagePointer image, const QStr
     }
     if (area) {
         settingsStore_.setLastCaptureArea(*area);
+    }
+    if (output == Output::text) {
+        // The session ends here; the text follows when it has been read.
+        setState(CaptureState::idle());
+        if (settingsStore_.captureSound()) {
+            platform_.systemSounds.play(captureSoundName);
+        }
+        readText(image, QUuid::createUuid(), QString());
+        return;
     }
     if (image->thumbnail().isNull()) {
         handleCapturedImageBeforeThumbnail(image);

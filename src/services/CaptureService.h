@@ -37,7 +37,9 @@ class Screens;
 class SettingsStore;
 class SystemSounds;
 class TemporaryDirectory;
+class TextRecognizer;
 class Workspace;
+class CapturePreviewGlassView;
 
 // Runs captures: shows the mode toolbar, runs the capture tool into a private
 // temporary file, and hands a successful picture to the pipeline. It owns the
@@ -76,6 +78,8 @@ public:
         Notifications& notifications;
         // Where recent captures keep their bytes; null keeps them in memory.
         CaptureBytesStore* captureBytesStore = nullptr;
+        // What reads the text in a capture; null: Copy Text says it cannot.
+        TextRecognizer* textRecognizer = nullptr;
     };
 
     // The toolbar panel's size, and its distance below the top of the work area.
@@ -90,10 +94,16 @@ public:
     // distance from the edges of the screen's work area.
     static constexpr QSize previewSize{320, 280};
     static constexpr int previewEdgeMargin = 24;
+    // The sound of a capture taken, when the settings ask for it.
+    static inline const QString captureSoundName = QStringLiteral("Tink");
 
     CaptureService(SettingsStore& settingsStore, Outputs outputs, Facilities facilities,
                    QObject* parent = nullptr);
     ~CaptureService() override;
+
+    // What a capture session makes of its picture: the capture itself, or the
+    // text in it.
+    enum class Output { picture, text };
 
     // Shows the mode toolbar; with a delay, the mode picked there is captured
     // once the delay's countdown has run out.
@@ -102,18 +112,22 @@ public:
     // Captures in the mode after a countdown of `delay` (none: at once). The
     // countdown shows on the pointer's screen; Escape or a click on it
     // cancels. An Area or Window selection starts when it has run out.
-    void captureAfter(CaptureMode mode, std::chrono::seconds delay);
+    void captureAfter(CaptureMode mode, std::chrono::seconds delay,
+                      Output output = Output::picture);
     // Captures the area of the last completed Area capture again, at once and
     // without a selection. Without one, or when it no longer lies on the
     // screens (which is said), the Area selection runs instead.
-    void captureLastArea();
+    void captureLastArea(Output output = Output::picture);
     // The same after a countdown of `delay`, as captureAfter().
-    void captureLastAreaAfter(std::chrono::seconds delay);
+    void captureLastAreaAfter(std::chrono::seconds delay, Output output = Output::picture);
     // The longest delay a timed capture accepts.
     static constexpr std::chrono::seconds longestDelay{60};
     // The countdown's seconds left, and its panel, while one runs.
     int countdownSecondsLeft() const { return countdownSecondsLeft_; }
     FloatingPanel* countdownWindow() const { return countdownWindow_; }
+    // Captures in `mode` as selectMode() does, but copies the text in the
+    // picture instead of the picture: nothing is saved, listed or shown.
+    void captureText(CaptureMode mode);
 
     const CaptureState& state() const { return state_; }
     CaptureMode selectedMode() const { return selectedMode_; }
@@ -154,6 +168,14 @@ public:
     // The pins open now, oldest first.
     QList<PinnedCaptureWindow*> pins() const;
 
+    // Reads the text in the capture off the main thread and puts it on the
+    // clipboard as plain text; said on its card when that shows it, else by a
+    // desktop notice. A picture without text leaves the clipboard as it was.
+    void copyText(const CaptureResult& capture);
+    // Whether the text of this capture, or of any, is being read now.
+    bool isReadingText(const QUuid& id) const { return readingText_.contains(id); }
+    bool isReadingText() const { return !readingText_.isEmpty(); }
+
     // A file written for the image viewer for a capture that has none of its
     // own; it is removed once the capture has left the recent list.
     void keepViewerCopy(const QUuid& id, const QString& path);
@@ -167,6 +189,7 @@ signals:
     void stateChanged();
     void selectedModeChanged();
     void currentResultChanged();
+    void readingTextChanged();
 
 private:
     void showThumbnailPreview(const CaptureResult& result);
@@ -176,7 +199,9 @@ private:
     void adoptSavedFile(const QUuid& id, const QUrl& location);
     void showToolbar();
     void hideToolbarImmediately();
-    void startCountdown(CaptureMode mode, std::chrono::seconds delay, bool lastArea);
+    void startCountdown(CaptureMode mode, std::chrono::seconds delay, bool lastArea, Output output);
+    // selectMode() or captureText(), as the output asks.
+    void captureNow(CaptureMode mode, Output output);
     void showCountdown();
     void scheduleCountdownTick();
     void countdownTick();
@@ -186,13 +211,21 @@ private:
     void installEscapeMonitors();
     void removeEscapeMonitors();
     void cancelSession();
-    void beginSystemCapture(const QStringList& arguments, CaptureMode mode);
+    void beginSystemCapture(const QStringList& arguments, CaptureMode mode,
+                            Output output = Output::picture);
     void launchCaptureTool(const QStringList& arguments, const QString& outputPath,
-                           CaptureMode mode);
+                           CaptureMode mode, Output output);
     void finishCaptureToolRun(int exitStatus, const QString& complaint, const QString& outputPath,
-                              CaptureMode mode);
+                              CaptureMode mode, Output output);
     void finishReadingCapture(CapturedImagePointer image, const QString& outputPath,
-                              CaptureMode mode);
+                              CaptureMode mode, Output output);
+    // Reads the text of the picture on a worker, then copies it and says so.
+    // `id` names the capture while it is read; `name` is how notices call it.
+    void readText(const CapturedImagePointer& image, const QUuid& id, const QString& name);
+    void finishReadingText(const QUuid& id, const QString& name, const QString& text,
+                           const QString& problem);
+    // The card when it is up and shows this capture.
+    CapturePreviewGlassView* cardShowing(const QUuid& id) const;
     // The pipeline for an image read without its thumbnail: clipboard and save
     // at once, the thumbnail on a worker meanwhile, the rest once it is there.
     void handleCapturedImageBeforeThumbnail(const CapturedImagePointer& image);
@@ -260,8 +293,10 @@ private:
     std::chrono::seconds toolbarDelay_{0};
     QPointer<FloatingPanel> countdownWindow_;
     int countdownSecondsLeft_ = 0;
-    // The countdown ends in the last area's capture, not the mode's selection.
+    // The countdown ends in the last area's capture, not the mode's selection,
+    // and in this output.
     bool countdownTakesLastArea_ = false;
+    Output countdownOutput_ = Output::picture;
     // The next second of the countdown: deleting it cancels the job.
     QObject* countdownTask_ = nullptr;
     QPointer<FloatingPanel> previewWindow_;
@@ -279,6 +314,9 @@ private:
     struct CaptureAwaitingAccess {
         QStringList arguments;
         CaptureMode mode;
+        Output output;
     };
     std::optional<CaptureAwaitingAccess> captureAwaitingAccess_;
+    // The captures whose text is being read.
+    QSet<QUuid> readingText_;
 };

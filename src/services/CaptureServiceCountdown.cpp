@@ -17,23 +17,32 @@ constexpr int countdownShadowMargin = 13;
 
 }  // namespace
 
-void CaptureService::captureAfter(CaptureMode mode, std::chrono::seconds delay) {
+void CaptureService::captureAfter(CaptureMode mode, std::chrono::seconds delay, Output output) {
     if (delay <= 0s) {
+        captureNow(mode, output);
+        return;
+    }
+    startCountdown(mode, delay, false, output);
+}
+
+void CaptureService::captureLastAreaAfter(std::chrono::seconds delay, Output output) {
+    if (delay <= 0s) {
+        captureLastArea(output);
+        return;
+    }
+    startCountdown(CaptureMode::area, delay, true, output);
+}
+
+void CaptureService::captureNow(CaptureMode mode, Output output) {
+    if (output == Output::text) {
+        captureText(mode);
+    } else {
         selectMode(mode);
-        return;
     }
-    startCountdown(mode, delay, false);
 }
 
-void CaptureService::captureLastAreaAfter(std::chrono::seconds delay) {
-    if (delay <= 0s) {
-        captureLastArea();
-        return;
-    }
-    startCountdown(CaptureMode::area, delay, true);
-}
-
-void CaptureService::startCountdown(CaptureMode mode, std::chrono::seconds delay, bool lastArea) {
+void CaptureService::startCountdown(CaptureMode mode, std::chrono::seconds delay, bool lastArea,
+                                    Output output) {
     toolbarDelay_ = 0s;
     removeEscapeMonitors();
     hideToolbarImmediately();
@@ -42,6 +51,7 @@ void CaptureService::startCountdown(CaptureMode mode, std::chrono::seconds delay
     setState(CaptureState::countdown(mode));
     countdownSecondsLeft_ = static_cast<int>(std::min(delay, longestDelay).count());
     countdownTakesLastArea_ = lastArea;
+    countdownOutput_ = output;
     showCountdown();
     installEscapeMonitors();
     scheduleCountdownTick();
@@ -75,11 +85,12 @@ void CaptureService::countdownTick() {
     }
     // The pill is gone before the capture starts, so it is never in the picture.
     const bool lastArea = countdownTakesLastArea_;
+    const Output output = countdownOutput_;
     stopCountdown();
     if (lastArea) {
-        captureLastArea();
+        captureLastArea(output);
     } else {
-        selectMode(*mode);
+        captureNow(*mode, output);
     }
 }
 
@@ -109,6 +120,7 @@ void CaptureService::stopCountdown() {
     countdownTask_ = nullptr;
     countdownSecondsLeft_ = 0;
     countdownTakesLastArea_ = false;
+    countdownOutput_ = Output::picture;
     if (countdownWindow_) {
         FloatingPanel* panel = countdownWindow_;
         countdownWindow_ = nullptr;

@@ -17,22 +17,21 @@ constexpr qint64 longestSelectionFile = 64;
 
 }  // namespace
 
-void CaptureService::captureLastArea() {
+void CaptureService::captureLastArea(Output output) {
     const std::optional<QRect> area = settingsStore_.lastCaptureArea();
     if (!area) {
-        selectMode(CaptureMode::area);
+        captureNow(CaptureMode::area, output);
         return;
     }
     if (!liesOnTheScreens(*area)) {
         const QString body =
             QStringLiteral(
-                "The last area (%1) no longer lies on the screens. Select the area "
-                "again.")
+                "The last area (%1) no longer lies on the screens. Select the area again.")
                 .arg(ScreenArea::toText(*area));
         qWarning("Clipwren: %s", qPrintable(body));
         platform_.notifications.notify(
             {QStringLiteral("Last area not captured"), body, QString(), {}});
-        selectMode(CaptureMode::area);
+        captureNow(CaptureMode::area, output);
         return;
     }
     toolbarDelay_ = std::chrono::seconds(0);
@@ -41,7 +40,7 @@ void CaptureService::captureLastArea() {
     dismissOverlays();
     beginSystemCapture(captureToolArguments(CaptureMode::area) +
                            QStringList{QStringLiteral("--region"), ScreenArea::toText(*area)},
-                       CaptureMode::area);
+                       CaptureMode::area, output);
 }
 
 bool CaptureService::liesOnTheScreens(const QRect& area) const {

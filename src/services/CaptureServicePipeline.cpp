@@ -22,12 +22,6 @@
 #include "services/SaveService.h"
 #include "services/SettingsStore.h"
 
-namespace {
-
-const QString captureSoundName = QStringLiteral("Tink");
-
-}  // namespace
-
 void CaptureService::handleCapturedImage(const CapturedImagePointer& image) {
     recordCapture(image, offerAndSave(image));
 }

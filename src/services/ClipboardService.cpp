@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QtDebug>
 
 #include "platform/ExternalClipboard.h"
@@ -33,6 +34,22 @@ bool ClipboardService::copyToClipboard(const CapturedImagePointer& image) {
     // The clipboard takes ownership; on X11 the data stays in this process for
     // as long as we own the selection.
     clipboard->setMimeData(new CapturedImageMimeData(offered), QClipboard::Clipboard);
+    return true;
+}
+
+bool ClipboardService::copyText(const QString& text) {
+    if (external_ != nullptr) {
+        external_->clear();
+        if (!external_->offerText(text)) {
+            qWarning("Clipwren: the text could not be put on the clipboard");
+            return false;
+        }
+        return true;
+    }
+    // Only text: Qt offers it as text/plain and under X11's names for text.
+    auto* data = new QMimeData;
+    data->setText(text);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     return true;
 }
 

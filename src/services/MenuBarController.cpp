@@ -75,6 +75,8 @@ MenuBarController::MenuBarController(Services services, QObject* parent)
     statusItem_ = std::make_unique<QSystemTrayIcon>();
     setupMenuBarIcon();
     buildMenu();
+    connect(&services_.captureService, &CaptureService::readingTextChanged, this,
+            &MenuBarController::showReadingText);
     statusItem_->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // Qt puts the icon in a tray that turns up later; until then the other
@@ -216,6 +218,15 @@ void MenuBarController::addRecentCaptureItem(QMenu& recentMenu, const CaptureRes
     pin->setData(represented);
     connect(pin, &QAction::triggered, this, [this, pin] { pinRecent(pin); });
 
+    // While its text is read, the item says so and waits.
+    const bool reading = services_.captureService.isReadingText(capture.id());
+    QAction* copyText =
+        actions->addAction(symbolIcon(QStringLiteral("text.viewfinder")),
+                           reading ? QStringLiteral("Reading Text…") : QStringLiteral("Copy Text"));
+    copyText->setData(represented);
+    copyText->setEnabled(!reading);
+    connect(copyText, &QAction::triggered, this, [this, copyText] { copyTextOfRecent(copyText); });
+
     if (capture.savedURL()) {
         QAction* reveal = actions->addAction(symbolIcon(QStringLiteral("folder")),
                                              QStringLiteral("Reveal in File Manager"));
@@ -330,6 +341,18 @@ void MenuBarController::pinRecent(const QAction* item) {
     if (const auto capture = representedValue<CaptureResult>(item)) {
         services_.captureService.pinCapture(*capture);
     }
+}
+
+void MenuBarController::copyTextOfRecent(const QAction* item) {
+    if (const auto capture = representedValue<CaptureResult>(item)) {
+        services_.captureService.copyText(*capture);
+    }
+}
+
+void MenuBarController::showReadingText() {
+    statusItem_->setToolTip(services_.captureService.isReadingText()
+                                ? QStringLiteral("Clipwren: reading text…")
+                                : QStringLiteral("Clipwren"));
 }
 
 void MenuBarController::revealRecent(const QAction* item) {

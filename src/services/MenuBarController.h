@@ -73,6 +73,7 @@ public:
     void quitApp();
     void copyRecent(const QAction* item);
     void pinRecent(const QAction* item);
+    void copyTextOfRecent(const QAction* item);
     void revealRecent(const QAction* item);
     void deleteRecent(const QAction* item);
 
@@ -88,6 +89,8 @@ private:
     QIcon symbolIcon(const QString& symbol) const;
     // The picture shown beside a capture in the recent list, 32 wide.
     static QIcon recentCaptureIcon(const CaptureResult& capture);
+    // The icon's tooltip says when a capture's text is being read.
+    void showReadingText();
 
     Services services_;
     std::unique_ptr<QMenu> menu_;

@@ -19,6 +19,7 @@
 #include "FakeScreens.h"
 #include "FakeSystemSounds.h"
 #include "FakeTemporaryDirectory.h"
+#include "FakeTextRecognizer.h"
 #include "FakeWorkspace.h"
 #include "ManualScheduler.h"
 #include "platform/Platform.h"
@@ -47,6 +48,7 @@ struct FakePlatform {
     FakeAccessibilityTrust accessibilityTrust;
     FakeDesktopKeyBinding desktopKeyBinding;
     FakeCaptureBytesStore captureBytesStore;
+    FakeTextRecognizer textRecognizer;
     // Whether the desktop takes a shortcut in its keyboard settings (GNOME without the portal).
     bool offersDesktopKeyBinding = false;
 
@@ -72,7 +74,8 @@ struct FakePlatform {
                         accessibilityTrust,
                         nullptr,
                         offersDesktopKeyBinding ? &desktopKeyBinding : nullptr,
-                        &captureBytesStore};
+                        &captureBytesStore,
+                        &textRecognizer};
     }
     CaptureService::Facilities captureFacilities() {
         return CaptureService::Facilities{captureTool,
@@ -90,6 +93,7 @@ struct FakePlatform {
                                           workspace,
                                           fileManager,
                                           notifications,
-                                          &captureBytesStore};
+                                          &captureBytesStore,
+                                          &textRecognizer};
     }
 };

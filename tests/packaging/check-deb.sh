@@ -25,6 +25,7 @@ wanted=(
   "$(plugin_owner platforms/libqxcb.so)" "$(plugin_owner iconengines/libqsvgicon.so)"
   "$(plugin_owner imageformats/libqtiff.so)"
   xdg-utils file sound-theme-freedesktop adwaita-icon-theme
+  libtesseract5 tesseract-ocr-eng
 )
 for package in "${wanted[@]}"; do
   grep -qx "$package" <<<"$names" || { echo "Depends lacks $package" >&2; exit 1; }

@@ -59,6 +59,22 @@ TEST(WlCopyClipboardTest, ServesThePngUntilAnotherProgramCopies) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !clipboard.holds(7); }, 10000));
 }
 
+TEST(WlCopyClipboardTest, ServesTextAsUtf8PlainTextInPlaceOfThePicture) {
+    FakeWlCopy wlCopy;
+    WlCopyClipboard clipboard(wlCopy.program());
+    ASSERT_TRUE(clipboard.offer(QByteArray("png"), 3));
+
+    ASSERT_TRUE(clipboard.offerText(QStringLiteral("Grüße\nzweite Zeile")));
+
+    EXPECT_FALSE(clipboard.holds(3)) << "the picture is no longer offered";
+    // The picture's server may have written its file before it was ended.
+    const QByteArray text = QStringLiteral("Grüße\nzweite Zeile").toUtf8();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return wlCopy.read(QStringLiteral("offered")) == text; }, 10000));
+    EXPECT_EQ(wlCopy.read(QStringLiteral("arguments")),
+              QByteArray("--foreground\n--type\ntext/plain;charset=utf-8\n"));
+}
+
 TEST(WlCopyClipboardTest, ANewOfferOrAClearEndsTheServerOfTheOldOne) {
     FakeWlCopy wlCopy;
     WlCopyClipboard clipboard(wlCopy.program());

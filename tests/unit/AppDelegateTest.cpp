@@ -128,6 +128,45 @@ TEST_F(AppDelegateTest, ACaptureRequestRunsItsModeAtOnceEvenBeforeOnboardingIsCo
     EXPECT_EQ(fakes.captureTool.runs.size(), 3);
 }
 
+TEST_F(AppDelegateTest, ATextCaptureRequestCopiesTheTextAndNoPicture) {
+    delegate.applicationDidFinishLaunching();
+    fakes.fileManager.directories.insert(QStringLiteral("/home/user/Desktop"));
+
+    delegate.handleLaunchRequest(LaunchRequest::captureText(CaptureMode::window));
+    EXPECT_EQ(capturingMode(), CaptureMode::window);
+    fakes.scheduler.advance(CaptureService::toolStartDelay);
+    ASSERT_EQ(fakes.captureTool.runs.size(), 1);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(fakes.captureTool.outputPath(), "PNG"));
+    fakes.captureTool.finish(0);
+    fakes.scheduler.runPending();
+
+    EXPECT_EQ(fakes.textRecognizer.picturesRead, QList<QSize>{QSize(8, 8)});
+    EXPECT_TRUE(delegate.recentCapturesManager()->recentCaptures().isEmpty());
+    EXPECT_TRUE(fakes.fileManager.files.isEmpty());
+}
+
+// The request's words go together: the last area, after a countdown, as text.
+TEST_F(AppDelegateTest, ATimedTextCaptureOfTheLastAreaCountsDownThenReadsThatArea) {
+    delegate.applicationDidFinishLaunching();
+    delegate.settingsStore()->setLastCaptureArea(QRect(10, 20, 300, 200));
+
+    delegate.handleLaunchRequest(LaunchRequest::captureLastArea(2, true));
+    EXPECT_EQ(stateKind(), CaptureState::Kind::countdown);
+    fakes.scheduler.advance(std::chrono::seconds(2) + CaptureService::toolStartDelay);
+    ASSERT_EQ(fakes.captureTool.runs.size(), 1);
+    EXPECT_EQ(toolArguments(0), (QStringList{"--mode", "area", "--region", "10,20,300,200"}));
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(fakes.captureTool.outputPath(), "PNG"));
+    fakes.captureTool.finish(0);
+    fakes.scheduler.runPending();
+
+    EXPECT_EQ(fakes.textRecognizer.picturesRead, QList<QSize>{QSize(300, 200)});
+    EXPECT_TRUE(delegate.recentCapturesManager()->recentCaptures().isEmpty());
+}
+
 TEST_F(AppDelegateTest, AReopenRequestIsARefusedReopenUntilOnboardingIsComplete) {
     delegate.applicationDidFinishLaunching();
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QRegularExpression>
 
 #include "app/FloatingPanel.h"
@@ -524,6 +527,43 @@ TEST_F(CaptureSessionTest, QuittingWhileTheToolRunsEndsItAndRemovesItsFile) {
     EXPECT_TRUE(fakes->temporaryDirectory.files().isEmpty());
     fakes->captureTool.finish(0);  // a late completion finds nothing to do
     fakes->scheduler.runPending();
+}
+
+TEST_F(CaptureSessionTest, ACaptureOfTextCopiesTheTextAndKeepsNothingOfThePicture) {
+    h.fakes.fileManager.directories.insert(QStringLiteral("/home/user/Desktop"));
+    h.service.captureText(CaptureMode::fullScreen);
+    h.fakes.scheduler.advance(CaptureService::toolStartDelay);
+    ASSERT_EQ(h.fakes.captureTool.runs.size(), 1);
+    EXPECT_TRUE(h.fakes.captureTool.runs[0].arguments.contains(QStringLiteral("screen")));
+    writePng(h.fakes.captureTool.outputPath(), QSize(320, 200));
+
+    finishTool(0);
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    h.fakes.scheduler.runPending();
+
+    EXPECT_EQ(h.fakes.textRecognizer.picturesRead, QList<QSize>{QSize(320, 200)});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), h.fakes.textRecognizer.answer.text);
+    EXPECT_FALSE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/png")));
+    EXPECT_TRUE(h.recentCaptures.recentCaptures().isEmpty());
+    EXPECT_FALSE(h.service.currentResult().has_value());
+    EXPECT_EQ(h.service.previewWindow(), nullptr);
+    EXPECT_TRUE(h.fakes.fileManager.files.isEmpty()) << "nothing saved";
+    EXPECT_TRUE(h.fakes.temporaryDirectory.files().isEmpty());
+    ASSERT_EQ(h.fakes.notifications.notices.size(), 1);
+    EXPECT_EQ(h.fakes.notifications.notices[0].summary, QStringLiteral("Text copied"));
+    EXPECT_EQ(h.fakes.notifications.notices[0].body, h.fakes.textRecognizer.answer.text);
+}
+
+TEST_F(CaptureSessionTest, ACancelledCaptureOfTextReadsNothing) {
+    h.service.captureText(CaptureMode::area);
+    h.fakes.scheduler.advance(CaptureService::toolStartDelay);
+
+    finishTool(1);
+    h.fakes.scheduler.runPending();
+
+    EXPECT_EQ(state(), CaptureState::Kind::idle);
+    EXPECT_TRUE(h.fakes.textRecognizer.picturesRead.isEmpty());
+    EXPECT_TRUE(h.fakes.notifications.notices.isEmpty());
 }
 
 }  // namespace

@@ -60,6 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"--capture", "screen"}, LaunchRequest::capture(CaptureMode::fullScreen)},
         CommandCase{{"--capture=screen"}, LaunchRequest::capture(CaptureMode::fullScreen)},
         CommandCase{{"--settings"}, LaunchRequest::settings()},
+        // The text instead of the picture, wherever --text stands.
+        CommandCase{{"--capture", "area", "--text"}, LaunchRequest::captureText(CaptureMode::area)},
+        CommandCase{{"--text", "--capture=screen"},
+                    LaunchRequest::captureText(CaptureMode::fullScreen)},
+        CommandCase{{"--text"}, std::nullopt, 2, "", "--text goes with --capture"},
+        CommandCase{{"--settings", "--text"}, std::nullopt, 2, "", "--text goes with --capture"},
+        CommandCase{{"--text", "--capture", "bogus"}, std::nullopt, 2, "", "unknown capture mode"},
+        CommandCase{{"--text=yes", "--capture", "area"}, std::nullopt, 2, "", usage},
         CommandCase{{"--help"}, std::nullopt, 0, usage},
         CommandCase{{"-h"}, std::nullopt, 0, usage},
         // Help is answered whatever else the line holds.

@@ -19,16 +19,19 @@ TEST_P(LaunchRequestRoundTripTest, ComesBackAsItWasSentInOneShortLine) {
     EXPECT_EQ(LaunchRequest::fromMessage(message), GetParam()) << message.constData();
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, LaunchRequestRoundTripTest,
-                         ::testing::Values(LaunchRequest::reopen(),
-                                           LaunchRequest::capture(CaptureMode::area),
-                                           LaunchRequest::capture(CaptureMode::window),
-                                           LaunchRequest::capture(CaptureMode::fullScreen),
-                                           LaunchRequest::capture(CaptureMode::area, 1),
-                                           LaunchRequest::capture(CaptureMode::fullScreen, 60),
-                                           LaunchRequest::captureLastArea(),
-                                           LaunchRequest::captureLastArea(7),
-                                           LaunchRequest::settings()));
+INSTANTIATE_TEST_SUITE_P(
+    Requests, LaunchRequestRoundTripTest,
+    ::testing::Values(LaunchRequest::reopen(), LaunchRequest::capture(CaptureMode::area),
+                      LaunchRequest::capture(CaptureMode::window),
+                      LaunchRequest::capture(CaptureMode::fullScreen),
+                      LaunchRequest::capture(CaptureMode::area, 1),
+                      LaunchRequest::capture(CaptureMode::fullScreen, 60),
+                      LaunchRequest::captureLastArea(), LaunchRequest::captureLastArea(7),
+                      LaunchRequest::captureText(CaptureMode::area),
+                      LaunchRequest::captureText(CaptureMode::window),
+                      LaunchRequest::captureText(CaptureMode::fullScreen),
+                      LaunchRequest::captureText(CaptureMode::fullScreen, 5),
+                      LaunchRequest::captureLastArea(3, true), LaunchRequest::settings()));
 
 TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
     // A running instance of another build reads these: they do not change.
@@ -43,6 +46,17 @@ TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
               "capture window delay 10");
     EXPECT_EQ(LaunchRequest::captureLastArea().toMessage(), "capture last-area");
     EXPECT_EQ(LaunchRequest::captureLastArea(5).toMessage(), "capture last-area delay 5");
+    EXPECT_EQ(LaunchRequest::captureText(CaptureMode::area).toMessage(), "capture area text");
+    EXPECT_EQ(LaunchRequest::captureText(CaptureMode::area, 4).toMessage(),
+              "capture area delay 4 text");
+    EXPECT_EQ(LaunchRequest::captureLastArea(0, true).toMessage(), "capture last-area text");
+}
+
+TEST(LaunchRequestMessageTest, OnlyACaptureOfTextRecognizesText) {
+    EXPECT_TRUE(LaunchRequest::captureText(CaptureMode::window).recognizeText());
+    EXPECT_FALSE(LaunchRequest::capture(CaptureMode::window).recognizeText());
+    EXPECT_NE(LaunchRequest::captureText(CaptureMode::window),
+              LaunchRequest::capture(CaptureMode::window));
 }
 
 // --- Anything else is no request -----------------------------------------
@@ -56,20 +70,23 @@ TEST_P(UnknownMessageTest, IsNoRequest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, UnknownMessageTest,
-    ::testing::Values(QByteArray(), QByteArray("capture"), QByteArray("capture "),
-                      QByteArray("capture bogus"), QByteArray("capture fullScreen"),
-                      QByteArray("capture Area"), QByteArray("capture  area"),
-                      QByteArray("capture area "), QByteArray("capture area window"),
-                      QByteArray(" reopen"), QByteArray("reopen extra"), QByteArray("REOPEN"),
-                      QByteArray("reopen\n"), QByteArray("settings\r"), QByteArray("reopen\0", 7),
-                      QByteArray("settings now"), QByteArray(1 << 20, 'x'),
-                      QByteArray("capture area delay"), QByteArray("capture area delay 0"),
-                      QByteArray("capture area delay 05"), QByteArray("capture area delay 61"),
-                      QByteArray("capture area delay -1"), QByteArray("capture area delay 5 "),
-                      QByteArray("capture area delay 999"), QByteArray("capture area pause 5"),
-                      QByteArray("capture delay 5"), QByteArray("capture last-area "),
-                      QByteArray("capture last-area delay"), QByteArray("capture lastarea"),
-                      QByteArray("capture ") + QByteArray(1 << 16, 'a'),
-                      QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
+    ::testing::Values(
+        QByteArray(), QByteArray("capture"), QByteArray("capture "), QByteArray("capture bogus"),
+        QByteArray("capture fullScreen"), QByteArray("capture Area"), QByteArray("capture  area"),
+        QByteArray("capture area "), QByteArray("capture area window"), QByteArray(" reopen"),
+        QByteArray("reopen extra"), QByteArray("REOPEN"), QByteArray("reopen\n"),
+        QByteArray("settings\r"), QByteArray("reopen\0", 7), QByteArray("settings now"),
+        QByteArray(1 << 20, 'x'), QByteArray("capture area delay"),
+        QByteArray("capture area delay 0"), QByteArray("capture area delay 05"),
+        QByteArray("capture area delay 61"), QByteArray("capture area delay -1"),
+        QByteArray("capture area delay 5 "), QByteArray("capture area delay 999"),
+        QByteArray("capture area pause 5"), QByteArray("capture delay 5"),
+        QByteArray("capture last-area "), QByteArray("capture last-area delay"),
+        QByteArray("capture lastarea"), QByteArray("capture text"), QByteArray("capture text area"),
+        QByteArray("capture area text text"), QByteArray("capture area text "),
+        QByteArray("capture area  text"), QByteArray("capture area TEXT"),
+        QByteArray("capture area txt"), QByteArray("settings text"), QByteArray("reopen text"),
+        QByteArray(1 << 20, 'x'), QByteArray("capture ") + QByteArray(1 << 16, 'a'),
+        QByteArray("capture area text delay 5"), QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
 
 }  // namespace

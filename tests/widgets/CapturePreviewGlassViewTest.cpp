@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QEnterEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -190,7 +192,7 @@ TEST_F(CapturePreviewGlassViewTest, TheThumbnailsMenuPinsTheCaptureEvenAfterTheC
     for (const QAction* item : menu->actions()) {
         titles.append(item->text());
     }
-    EXPECT_EQ(titles, QStringList{"Pin"});
+    EXPECT_EQ(titles, (QStringList{"Pin", "Copy Text"}));
 
     press(close);
     PreviewHarness::deleteTakenDownWindows();
@@ -202,6 +204,57 @@ TEST_F(CapturePreviewGlassViewTest, TheThumbnailsMenuPinsTheCaptureEvenAfterTheC
     ASSERT_EQ(pins.size(), 1);
     EXPECT_TRUE(pins.first()->isVisible());
     delete pins.first();
+    delete menu.data();
+}
+
+TEST_F(CapturePreviewGlassViewTest, CopyTextIsConfirmedOnTheCardWhichWaitsForIt) {
+    h.capture(Qt::white, QSize(200, 120));
+    const QString name = card().thumbnailButton()->displayName();
+    card().showThumbnailMenu(card().mapToGlobal(card().thumbnailRect().center()));
+    QPointer<QMenu> menu = card().thumbnailMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* copyText = menu->actions().value(1);
+    ASSERT_NE(copyText, nullptr);
+
+    copyText->trigger();
+
+    EXPECT_EQ(card().thumbnailButton()->shownName(), QStringLiteral("Reading text…"));
+    EXPECT_EQ(copyText->text(), QStringLiteral("Reading Text…"));
+    EXPECT_FALSE(copyText->isEnabled());
+    // However long reading takes, the card stays to tell how it went.
+    EXPECT_FALSE(card().autoDismissPending());
+
+    h.fakes.scheduler.runPending();
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), h.fakes.textRecognizer.answer.text);
+    EXPECT_EQ(card().thumbnailButton()->shownName(), QStringLiteral("Text copied"));
+    EXPECT_TRUE(h.fakes.notifications.notices.isEmpty()) << "the card said it";
+    EXPECT_EQ(copyText->text(), QStringLiteral("Copy Text"));
+    EXPECT_TRUE(copyText->isEnabled());
+
+    h.fakes.scheduler.advance(CapturePreviewGlassView::noticeDuration);
+    ASSERT_TRUE(cardShown());
+    EXPECT_EQ(card().thumbnailButton()->shownName(), name);
+    h.fakes.scheduler.advance(CapturePreviewGlassView::autoDismissDelay);
+    EXPECT_FALSE(cardShown());
+    delete menu.data();
+}
+
+TEST_F(CapturePreviewGlassViewTest,
+       CopyTextFromTheCardFindingNothingSaysSoThereAndKeepsTheClipboard) {
+    h.fakes.textRecognizer.answer = {TextRecognizer::Recognition::Outcome::noText, {}, {}};
+    h.capture();
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    card().showThumbnailMenu(card().mapToGlobal(card().thumbnailRect().center()));
+    QPointer<QMenu> menu = card().thumbnailMenu();
+    ASSERT_NE(menu, nullptr);
+
+    menu->actions().value(1)->trigger();
+    h.fakes.scheduler.runPending();
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    EXPECT_EQ(card().thumbnailButton()->shownName(), QStringLiteral("No text found"));
+    EXPECT_TRUE(h.fakes.notifications.notices.isEmpty());
     delete menu.data();
 }
 

@@ -168,6 +168,15 @@ public:
         key_ = key;
         return true;
     }
+    bool offerText(const QString& text) override {
+        ++offers;
+        if (refuse) {
+            return false;
+        }
+        offeredText = text;
+        key_.reset();
+        return true;
+    }
     void clear() override {
         ++clears;
         key_.reset();
@@ -179,6 +188,7 @@ public:
     int offers = 0;
     int clears = 0;
     QByteArray offered;
+    QString offeredText;
 
 private:
     std::optional<quint64> key_;
@@ -236,4 +246,29 @@ TEST(ClipboardServiceWithHelperTest, AHelperThatCannotOfferLeavesNothingOfOursCl
 
     EXPECT_FALSE(service.holds(first));
     EXPECT_FALSE(service.holds(second));
+}
+
+TEST(ClipboardServiceTextTest, TextReplacesThePictureAsPlainText) {
+    for (const bool withHelper : {false, true}) {
+        SCOPED_TRACE(withHelper ? "through a helper" : "Qt's clipboard");
+        RecordingExternalClipboard helper;
+        ClipboardService service(withHelper ? &helper : nullptr);
+        const CapturedImagePointer image = CapturedImage::fromImage(patternImage());
+        service.copyToClipboard(image);
+        const QString text = QStringLiteral("Résumé\nsecond line");
+
+        EXPECT_TRUE(service.copyText(text));
+
+        EXPECT_FALSE(service.holds(image));
+        if (withHelper) {
+            EXPECT_EQ(helper.offeredText, text);
+        } else {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(data->text(), text);
+            EXPECT_FALSE(data->hasImage());
+            EXPECT_FALSE(data->hasFormat(pngType));
+        }
+        QGuiApplication::clipboard()->clear();
+    }
 }

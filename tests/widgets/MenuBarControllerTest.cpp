@@ -13,6 +13,7 @@
 #include "doubles/CaptureServiceHarness.h"
 #include "models/EncodedBytesOnDisk.h"
 #include "services/MenuBarController.h"
+#include "support/CollectedWarnings.h"
 #include "views/pin/PinnedCaptureWindow.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(MenuBarControllerTest, AClipboardOnlyCaptureOffersOnlyCopyAgain) {
     for (const QAction* item : items[0]->menu()->actions()) {
         titles.append(item->text());
     }
-    EXPECT_EQ(titles, (QStringList{"Copy Again", "Pin"}));
+    EXPECT_EQ(titles, (QStringList{"Copy Again", "Pin", "Copy Text"}));
 }
 
 TEST_F(MenuBarControllerTest, FiveSavedCapturesAppearNewestFirstWithTheirPictures) {
@@ -179,8 +180,8 @@ TEST_F(MenuBarControllerTest, FiveSavedCapturesAppearNewestFirstWithTheirPicture
             EXPECT_EQ(static_cast<const CaptureResult*>(action->data().constData())->displayName(),
                       item->text());
         }
-        EXPECT_EQ(titles,
-                  (QStringList{"Copy Again", "Pin", "Reveal in File Manager", "Delete File"}));
+        EXPECT_EQ(titles, (QStringList{"Copy Again", "Pin", "Copy Text", "Reveal in File Manager",
+                                       "Delete File"}));
         ASSERT_FALSE(item->icon().availableSizes().isEmpty());
         EXPECT_EQ(item->icon().availableSizes().first().width(),
                   MenuBarController::recentIconWidth);
@@ -256,6 +257,7 @@ TEST_F(MenuBarControllerTest, ItemsRepresentingSomethingElseDoNothing) {
         item.setData(value);
         if (value.metaType() != QMetaType::fromType<CaptureResult>()) {
             controller.copyRecent(&item);
+            controller.copyTextOfRecent(&item);
             controller.revealRecent(&item);
             controller.deleteRecent(&item);
         }
@@ -263,8 +265,11 @@ TEST_F(MenuBarControllerTest, ItemsRepresentingSomethingElseDoNothing) {
     }
     controller.handleModeCapture(nullptr);
     controller.copyRecent(nullptr);
+    controller.copyTextOfRecent(nullptr);
+    harness.fakes.scheduler.runPending();
 
     EXPECT_EQ(harness.service.state().kind(), CaptureState::Kind::idle);
+    EXPECT_TRUE(harness.fakes.textRecognizer.picturesRead.isEmpty());
     EXPECT_TRUE(harness.fakes.workspace.revealedFiles.isEmpty());
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     EXPECT_TRUE(clipboard == nullptr || !clipboard->hasFormat("image/png"));
@@ -381,5 +386,93 @@ TEST_F(MenuBarControllerTest, QuitTakesTheIconOutOfTheTray) {
     controller.quitApp();
     EXPECT_FALSE(controller.statusItem()->isVisible());
 }
+
+// --- Copy Text -------------------------------------------------------------
+
+TEST_F(MenuBarControllerTest, CopyTextPutsTheCapturesTextOnTheClipboardAndSaysSo) {
+    harness.fakes.textRecognizer.answer.text = QStringLiteral(
+        "Quarterly results\nRevenue grew by twelve percent over the last three "
+        "months of the year");
+    addRecent({capture("Report", std::nullopt, QSize(300, 200))});
+    QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+
+    recentAction(0, "Copy Text")->trigger();
+
+    // Reading is under way: the tray says so and the item waits.
+    EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Clipwren: reading text…"));
+    QAction* reading = recentAction(0, "Reading Text…");
+    ASSERT_NE(reading, nullptr);
+    EXPECT_FALSE(reading->isEnabled());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("something else"));
+
+    harness.fakes.scheduler.runPending();
+
+    EXPECT_EQ(harness.fakes.textRecognizer.picturesRead, QList<QSize>{QSize(300, 200)});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), harness.fakes.textRecognizer.answer.text);
+    ASSERT_EQ(harness.fakes.notifications.notices.size(), 1);
+    EXPECT_EQ(harness.fakes.notifications.notices[0].summary, QStringLiteral("Text copied"));
+    EXPECT_EQ(harness.fakes.notifications.notices[0].body,
+              QStringLiteral("Quarterly results Revenue grew by twelve percent over the…"));
+    EXPECT_EQ(controller.statusItem()->toolTip(), QStringLiteral("Clipwren"));
+    EXPECT_TRUE(recentAction(0, "Copy Text")->isEnabled());
+}
+
+TEST_F(MenuBarControllerTest, CopyTextReadsAPictureKeptOnDisk) {
+    addRecent({capture("Kept", std::nullopt, QSize(90, 60))});
+    const CaptureResult kept = harness.recentCaptures.recentCaptures().first();
+    const QByteArray bytes = kept.image()->encoded();
+    harness.recentCaptures.replaceImage(
+        kept.id(), kept.image()->withBytesOnDisk(harness.fakes.captureBytesStore.keep(bytes)));
+    harness.fakes.scheduler.runPending();
+    ASSERT_FALSE(harness.recentCaptures.recentCaptures().first().image()->holdsBytesInMemory());
+
+    recentAction(0, "Copy Text")->trigger();
+    harness.fakes.scheduler.runPending();
+
+    EXPECT_EQ(harness.fakes.textRecognizer.picturesRead, QList<QSize>{QSize(90, 60)});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), harness.fakes.textRecognizer.answer.text);
+}
+
+struct NoTextCase {
+    const char* name;
+    TextRecognizer::Recognition answer;
+    // What the notice says, and the line on stderr.
+    const char* body;
+    const char* logged;
+};
+
+class CopyTextWithoutTextTest : public MenuBarControllerTest,
+                                public ::testing::WithParamInterface<NoTextCase> {};
+
+TEST_P(CopyTextWithoutTextTest, LeavesTheClipboardAsItWasAndSaysWhy) {
+    harness.fakes.textRecognizer.answer = GetParam().answer;
+    addRecent({capture("Blank")});
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    CollectedWarnings warnings;
+
+    recentAction(0, "Copy Text")->trigger();
+    harness.fakes.scheduler.runPending();
+
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+    ASSERT_EQ(harness.fakes.notifications.notices.size(), 1);
+    EXPECT_EQ(harness.fakes.notifications.notices[0].summary, QStringLiteral("No text found"));
+    EXPECT_EQ(harness.fakes.notifications.notices[0].body, QString::fromUtf8(GetParam().body));
+    EXPECT_EQ(warnings.lines(), QStringList{QString::fromUtf8(GetParam().logged)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CopyTextWithoutTextTest,
+    ::testing::Values(
+        NoTextCase{"NoText",
+                   {TextRecognizer::Recognition::Outcome::noText, {}, {}},
+                   "Clipwren found no text in “Blank”; the clipboard is as it was.",
+                   "Clipwren: no text found in “Blank”"},
+        NoTextCase{"NoLanguageData",
+                   {TextRecognizer::Recognition::Outcome::failed,
+                    {},
+                    QStringLiteral("Install tesseract-ocr-eng.")},
+                   "The text of “Blank” could not be read. Install tesseract-ocr-eng.",
+                   "Clipwren: The text of “Blank” could not be read. Install tesseract-ocr-eng."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

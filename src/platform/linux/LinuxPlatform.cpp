@@ -38,6 +38,7 @@
 #include "platform/linux/hyprland/HyprlandIpc.h"
 #include "platform/linux/hyprland/HyprlandKeyMonitors.h"
 #include "platform/linux/kwin/KWinScreenshotTool.h"
+#include "platform/linux/ocr/TesseractTextRecognizer.h"
 #include "platform/linux/portal/FrozenAreaCaptures.h"
 #include "platform/linux/portal/PortalGlobalHotKeys.h"
 #include "platform/linux/portal/PortalScreenCaptureAccess.h"
@@ -100,8 +101,8 @@ LinuxPlatform::LinuxPlatform(const SessionChoice& choice)
       globalHotKeys_(std::make_unique<X11GlobalHotKeys>()),
       notifications_(std::make_unique<FreedesktopNotifications>()),
       accessibilityTrust_(std::make_unique<X11AccessibilityTrust>()),
-      reopenChannel_(
-          std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_, *scheduler_)) {
+      reopenChannel_(std::make_unique<LocalSocketReopenChannel>(*temporaryDirectory_, *scheduler_)),
+      textRecognizer_(std::make_unique<TesseractTextRecognizer>()) {
     const bool sway = session_.kind == DesktopSession::Kind::wlroots &&
                       !SwayIpc::socketPathFromEnvironment().isEmpty();
     if (sway) {
@@ -224,7 +225,8 @@ Platform LinuxPlatform::platform() {
                     *accessibilityTrust_,
                     wlCopyClipboard_.get(),
                     desktopKeyBinding_.get(),
-                    captureBytesStore_.get()};
+                    captureBytesStore_.get(),
+                    textRecognizer_.get()};
 }
 
 ReopenChannel& LinuxPlatform::reopenChannel() {

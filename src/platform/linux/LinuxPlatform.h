@@ -31,6 +31,7 @@ class QtScheduler;
 class QtScreens;
 class SystemClock;
 class SystemProcessEnvironment;
+class TesseractTextRecognizer;
 class X11AccessibilityTrust;
 class X11GlobalHotKeys;
 class X11KeyMonitors;
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<FreedesktopNotifications> notifications_;
     std::unique_ptr<X11AccessibilityTrust> accessibilityTrust_;
     std::unique_ptr<LocalSocketReopenChannel> reopenChannel_;
+    std::unique_ptr<TesseractTextRecognizer> textRecognizer_;
     // The session's own backends, where it has them; each stands in for the
     // X11 facility above it in platform().
     std::unique_ptr<SwayIpc> swayIpc_;

@@ -104,8 +104,40 @@ void CapturePreviewGlassView::showThumbnailMenu(QPoint globalPosition) {
     const CaptureResult capture = result_;
     menu->addAction(QStringLiteral("Pin"), menu,
                     [&service, capture] { service.pinCapture(capture); });
+    // The card, when still up, waits for the text to say it was copied.
+    QAction* copyText =
+        menu->addAction(QString(), menu, [&service, capture] { service.copyText(capture); });
+    // Reading takes a moment: the item says so meanwhile, also while the menu is open.
+    const auto showReading = [copyText, &service, id = capture.id()] {
+        const bool reading = service.isReadingText(id);
+        copyText->setText(reading ? QStringLiteral("Reading Text…") : QStringLiteral("Copy Text"));
+        copyText->setEnabled(!reading);
+    };
+    showReading();
+    connect(&service, &CaptureService::readingTextChanged, copyText, showReading);
     thumbnailMenu_ = menu;
     menu->popup(globalPosition);
+}
+
+void CapturePreviewGlassView::showNotice(const QString& notice) {
+    delete noticeTask_;
+    noticeTask_ = nullptr;
+    cancelAutoDismiss();
+    thumbnail_->setNotice(notice);
+}
+
+void CapturePreviewGlassView::showNoticeBriefly(const QString& notice) {
+    showNotice(notice);
+    QObject* task = new QObject(this);
+    noticeTask_ = task;
+    platform_.scheduler.runAfter(noticeDuration, task, [this, task] {
+        noticeTask_ = nullptr;
+        task->deleteLater();
+        thumbnail_->setNotice(QString());
+    });
+    if (!hovered_) {
+        scheduleAutoDismiss();
+    }
 }
 
 QList<PreviewActionButton*> CapturePreviewGlassView::actionButtons() const {

@@ -42,6 +42,8 @@ public:
     };
 
     static constexpr std::chrono::milliseconds autoDismissDelay{4000};
+    // How long a notice (Text copied) shows in place of the capture's name.
+    static constexpr std::chrono::milliseconds noticeDuration{2000};
     // The card's glass shapes fill this, centred in the panel.
     static constexpr QSize contentSize{316, 270};
     static constexpr int stackSpacing = 10;
@@ -72,9 +74,15 @@ public:
     // Left to right: open, save as, rename, delete, close.
     QList<PreviewActionButton*> actionButtons() const;
     PreviewThumbnailButton* thumbnailButton() const { return thumbnail_; }
-    // The thumbnail's menu (Pin), at a point on the screen.
+    // The thumbnail's menu (Pin, Copy Text), at a point on the screen.
     void showThumbnailMenu(QPoint globalPosition);
     QMenu* thumbnailMenu() const { return thumbnailMenu_; }
+    // Shows `notice` in place of the capture's name until the next one; the
+    // card stays up meanwhile.
+    void showNotice(const QString& notice);
+    // Shows `notice` for noticeDuration, then the name again; the card goes
+    // by itself again from now on.
+    void showNoticeBriefly(const QString& notice);
 
     // What a drag of the thumbnail carries: the picture, and the capture's
     // file (its private copy when it was not saved). Null without a picture.
@@ -117,6 +125,8 @@ private:
     std::optional<QString> temporaryPreviewPath_;
     // The pending auto-dismiss: deleting it cancels the delayed job.
     QObject* autoDismissTask_ = nullptr;
+    // The pending end of a brief notice, as autoDismissTask_.
+    QObject* noticeTask_ = nullptr;
     bool hovered_ = false;
     bool dragging_ = false;
     DragRunner dragRunner_;

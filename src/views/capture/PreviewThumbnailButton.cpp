@@ -48,10 +48,15 @@ QRect PreviewThumbnailButton::thumbnailRect() const {
     return {QPoint(shadowMargin, shadowMargin), thumbnailSize};
 }
 
+void PreviewThumbnailButton::setNotice(const QString& notice) {
+    notice_ = notice;
+    update();
+}
+
 QString PreviewThumbnailButton::shownName() const {
     const int room = nameMaximumWidth - namePadding.left() - namePadding.right();
     // A file name may hold a line break; the label is one line all the same.
-    QString oneLine = displayName_;
+    QString oneLine = notice_.isEmpty() ? displayName_ : notice_;
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '))
         .replace(QLatin1Char('\r'), QLatin1Char(' '));
     return fontMetrics().elidedText(oneLine, Qt::ElideMiddle, room);

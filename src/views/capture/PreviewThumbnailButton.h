@@ -31,12 +31,16 @@ public:
                            QWidget* parent = nullptr);
 
     const QString& displayName() const { return displayName_; }
+    // A short notice the label shows in place of the name; empty shows the name.
+    void setNotice(const QString& notice);
+    const QString& notice() const { return notice_; }
 
     // The rounded thumbnail inside the widget, shadowMargin in from its edges.
     QRect thumbnailRect() const;
     // The name label's capsule inside the widget.
     QRect nameLabelRect() const;
-    // The name as the label shows it, shortened in the middle when too long.
+    // The name (or the notice) as the label shows it, shortened in the middle
+    // when too long.
     QString shownName() const;
 
     QSize sizeHint() const override;
@@ -61,6 +65,7 @@ private:
 
     QImage image_;
     QString displayName_;
+    QString notice_;
     bool translucent_;
     GlassPainter shadow_;
     GlassPainter labelGlass_;

@@ -17,7 +17,7 @@ struct SymbolSource {
     const char* resource;
 };
 
-constexpr std::array<SymbolSource, 35> symbolTable{{
+constexpr std::array<SymbolSource, 36> symbolTable{{
     {"selection.pin.in.out", nullptr, ":/clipwren/symbols/selection.pin.in.out.svg"},
     {"macwindow", nullptr, ":/clipwren/symbols/macwindow.svg"},
     // Adwaita has no crop, full-screen or screenshot glyph of its own, and its
@@ -40,6 +40,7 @@ constexpr std::array<SymbolSource, 35> symbolTable{{
     {"xmark", "window-close-symbolic", nullptr},
     {"pin", "view-pin-symbolic", nullptr},
     {"timer", "alarm-symbolic", nullptr},
+    {"text.viewfinder", "insert-text-symbolic", nullptr},
     // The onboarding pages. Adwaita draws most of these as outlines; the
     // filled ones, and those it has no picture for, are ours.
     {"bolt.fill", nullptr, ":/clipwren/symbols/bolt.fill.svg"},

@@ -22,13 +22,21 @@ WlCopyClipboard::~WlCopyClipboard() {
 }
 
 bool WlCopyClipboard::offer(const QByteArray& png, quint64 key) {
+    return serve(png, QStringLiteral("image/png"), key);
+}
+
+bool WlCopyClipboard::offerText(const QString& text) {
+    // No picture of ours is on the clipboard then: no key holds it.
+    return serve(text.toUtf8(), QStringLiteral("text/plain;charset=utf-8"), 0);
+}
+
+bool WlCopyClipboard::serve(const QByteArray& bytes, const QString& type, quint64 key) {
     endServer();
     auto* server = new QProcess(this);
     // It stays our child (--foreground), so it ends when we take the picture
     // back or quit, and never lingers after a crash of ours.
     server->setProgram(program_);
-    server->setArguments(
-        {QStringLiteral("--foreground"), QStringLiteral("--type"), QStringLiteral("image/png")});
+    server->setArguments({QStringLiteral("--foreground"), QStringLiteral("--type"), type});
     // It writes nothing but its complaints, which belong in our log.
     server->setProcessChannelMode(QProcess::ForwardedChannels);
     const pid_t parent = ::getpid();
@@ -51,7 +59,7 @@ bool WlCopyClipboard::offer(const QByteArray& png, quint64 key) {
     }
     // wl-copy reads the whole picture before it offers it; the pipe takes it
     // from the event loop, so a large one does not hold us up here.
-    server->write(png);
+    server->write(bytes);
     server->closeWriteChannel();
     server_ = server;
     key_ = key;

@@ -22,10 +22,13 @@ public:
     ~WlCopyClipboard() override;
 
     bool offer(const QByteArray& png, quint64 key) override;
+    bool offerText(const QString& text) override;
     void clear() override;
     bool holds(quint64 key) const override;
 
 private:
+    // Starts a wl-copy child that serves `bytes` as `type`, in place of the last one.
+    bool serve(const QByteArray& bytes, const QString& type, quint64 key);
     // Ends the child, if any, without waiting for it to go.
     void endServer();
 
