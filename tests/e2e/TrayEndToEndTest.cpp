@@ -131,10 +131,11 @@ TEST_F(TrayEndToEndTest, CopyAgainPutsARecentCaptureBackOnTheClipboard) {
     })) << "the other program did not take the clipboard";
 
     ASSERT_TRUE(openMenu().has_value());
-    // Capture, Area, Window, Full Screen, then the recent captures (the
-    // heading above them is greyed out and skipped); into the list, into the
-    // newest capture's actions, and Copy Again.
-    pressKeys({"Down", "Down", "Down", "Down", "Down", "Right", "Right", "Return"});
+    // Capture, Area, Window, Full Screen, Timed Capture, then the recent
+    // captures (Capture Last Area, with no area yet, and the heading above
+    // the list are greyed out and skipped); into the list, into the newest
+    // capture's actions, and Copy Again.
+    pressKeys({"Down", "Down", "Down", "Down", "Down", "Down", "Right", "Right", "Return"});
 
     // The other program answers a request for any type with its text, so
     // read only once the clipboard offers a picture again.
