@@ -93,8 +93,9 @@ void CaptureService::finishReadingText(const QUuid& id, const QString& name, con
         return;
     }
     if (!problem.isEmpty()) {
-        report(noTextSummary, QStringLiteral("The text of %1 could not be read. %2")
-                                  .arg(nameOrCapture(name), problem));
+        // A failure is no "no text": it says that the text was not copied, and why.
+        report(textNotCopiedSummary, QStringLiteral("The text of %1 could not be read. %2")
+                                         .arg(nameOrCapture(name), problem));
         return;
     }
     // Not a failure, but a script that asked for the text learns why there is none.

@@ -437,6 +437,7 @@ struct NoTextCase {
     const char* name;
     TextRecognizer::Recognition answer;
     // What the notice says, and the line on stderr.
+    const char* summary;
     const char* body;
     const char* logged;
 };
@@ -455,7 +456,8 @@ TEST_P(CopyTextWithoutTextTest, LeavesTheClipboardAsItWasAndSaysWhy) {
 
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     ASSERT_EQ(harness.fakes.notifications.notices.size(), 1);
-    EXPECT_EQ(harness.fakes.notifications.notices[0].summary, QStringLiteral("No text found"));
+    EXPECT_EQ(harness.fakes.notifications.notices[0].summary,
+              QString::fromUtf8(GetParam().summary));
     EXPECT_EQ(harness.fakes.notifications.notices[0].body, QString::fromUtf8(GetParam().body));
     EXPECT_EQ(warnings.lines(), QStringList{QString::fromUtf8(GetParam().logged)});
 }
@@ -465,12 +467,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoTextCase{"NoText",
                    {TextRecognizer::Recognition::Outcome::noText, {}, {}},
+                   "No text found",
                    "Clipwren found no text in “Blank”; the clipboard is as it was.",
                    "Clipwren: no text found in “Blank”"},
         NoTextCase{"NoLanguageData",
                    {TextRecognizer::Recognition::Outcome::failed,
                     {},
                     QStringLiteral("Install tesseract-ocr-eng.")},
+                   "Text not copied",
                    "The text of “Blank” could not be read. Install tesseract-ocr-eng.",
                    "Clipwren: The text of “Blank” could not be read. Install tesseract-ocr-eng."}),
     [](const auto& info) { return std::string(info.param.name); });
