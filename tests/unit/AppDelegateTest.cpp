@@ -30,6 +30,14 @@ protected:
     QStringList toolArguments(qsizetype run) const {
         return fakes.captureTool.requestArguments(run);
     }
+    // The last run writes a picture of this size and ends well.
+    void finishToolWithPicture(QSize size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(fakes.captureTool.outputPath(), "PNG"));
+        fakes.captureTool.finish(0);
+        fakes.scheduler.runPending();
+    }
     CaptureState::Kind stateKind() const { return delegate.captureService()->state().kind(); }
     std::optional<CaptureMode> capturingMode() const {
         return delegate.captureService()->state().capturingMode();
@@ -97,11 +105,7 @@ TEST_F(AppDelegateTest, TheCaptureServiceFeedsTheDelegatesOutputServices) {
 
     delegate.captureService()->selectMode(CaptureMode::fullScreen);
     fakes.scheduler.advance(CaptureService::toolStartDelay);
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(fakes.captureTool.outputPath(), "PNG"));
-    fakes.captureTool.finish(0);
-    fakes.scheduler.runPending();
+    finishToolWithPicture(QSize(8, 8));
 
     ASSERT_EQ(delegate.recentCapturesManager()->recentCaptures().size(), 1);
     EXPECT_TRUE(delegate.recentCapturesManager()->recentCaptures().first().savedURL().has_value());
@@ -136,11 +140,7 @@ TEST_F(AppDelegateTest, ATextCaptureRequestCopiesTheTextAndNoPicture) {
     EXPECT_EQ(capturingMode(), CaptureMode::window);
     fakes.scheduler.advance(CaptureService::toolStartDelay);
     ASSERT_EQ(fakes.captureTool.runs.size(), 1);
-    QImage picture(8, 8, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(fakes.captureTool.outputPath(), "PNG"));
-    fakes.captureTool.finish(0);
-    fakes.scheduler.runPending();
+    finishToolWithPicture(QSize(8, 8));
 
     EXPECT_EQ(fakes.textRecognizer.picturesRead, QList<QSize>{QSize(8, 8)});
     EXPECT_TRUE(delegate.recentCapturesManager()->recentCaptures().isEmpty());
@@ -157,11 +157,7 @@ TEST_F(AppDelegateTest, ATimedTextCaptureOfTheLastAreaCountsDownThenReadsThatAre
     fakes.scheduler.advance(std::chrono::seconds(2) + CaptureService::toolStartDelay);
     ASSERT_EQ(fakes.captureTool.runs.size(), 1);
     EXPECT_EQ(toolArguments(0), (QStringList{"--mode", "area", "--region", "10,20,300,200"}));
-    QImage picture(300, 200, QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    ASSERT_TRUE(picture.save(fakes.captureTool.outputPath(), "PNG"));
-    fakes.captureTool.finish(0);
-    fakes.scheduler.runPending();
+    finishToolWithPicture(QSize(300, 200));
 
     EXPECT_EQ(fakes.textRecognizer.picturesRead, QList<QSize>{QSize(300, 200)});
     EXPECT_TRUE(delegate.recentCapturesManager()->recentCaptures().isEmpty());
