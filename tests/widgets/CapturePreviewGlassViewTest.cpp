@@ -472,6 +472,25 @@ INSTANTIATE_TEST_SUITE_P(Drops, ThumbnailDragTest,
                                            DragCase{"Abandoned", Qt::IgnoreAction, true}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A capture from the command line may replace the card while its drag lasts.
+TEST_F(CapturePreviewGlassViewTest, ACardTakenDownDuringItsDragLeavesTheDragWhole) {
+    h.capture();
+    QPointer<QDrag> running;
+    card().setDragRunner([&](QDrag& drag) {
+        running = &drag;
+        press(close);
+        PreviewHarness::deleteTakenDownWindows();
+        EXPECT_FALSE(running.isNull()) << "the drag went with the card";
+        return Qt::CopyAction;
+    });
+
+    pressMoveRelease(QApplication::startDragDistance() + 5);
+
+    EXPECT_FALSE(cardShown());
+    PreviewHarness::deleteTakenDownWindows();
+    EXPECT_TRUE(running.isNull()) << "the finished drag was kept";
+}
+
 TEST_F(CapturePreviewGlassViewTest, APressThatDoesNotMoveFarStaysAClick) {
     h.capture();
     bool dragged = false;

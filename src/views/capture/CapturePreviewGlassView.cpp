@@ -257,7 +257,9 @@ void CapturePreviewGlassView::dragCaptureOut() {
     cancelAutoDismiss();
     dragging_ = true;
     QPointer<CapturePreviewGlassView> alive(this);
-    auto* drag = new QDrag(this);
+    // The drag belongs to the service: the card may be taken down while it
+    // lasts (a new capture from the command line replaces it).
+    auto* drag = new QDrag(&captureService_);
     drag->setMimeData(carried.release());
     const QImage thumbnail = result_.image()->thumbnail();
     if (!thumbnail.isNull()) {
