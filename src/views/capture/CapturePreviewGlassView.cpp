@@ -272,7 +272,9 @@ void CapturePreviewGlassView::dragCaptureOut() {
         // Held by its middle, as the thumbnail was.
         drag->setHotSpot(QPoint(qRound(shown.width() / 2), qRound(shown.height() / 2)));
     }
-    const Qt::DropAction action = dragRunner_(*drag);
+    // Run from a copy: the card, and its runner with it, may go meanwhile.
+    const DragRunner runner = dragRunner_;
+    const Qt::DropAction action = runner(*drag);
     drag->deleteLater();
     if (!alive) {
         return;
