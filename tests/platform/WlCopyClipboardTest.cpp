@@ -11,16 +11,20 @@ namespace {
 
 // A stand-in for wl-copy: records its arguments and what it was given, then
 // serves until it is ended, or ends by itself (another program copied) once
-// the file `taken` appears.
+// the file `taken` appears. Each run writes files of its own and publishes
+// them only once it has read everything: a run that was killed meanwhile
+// leaves its `cat` behind, which must not write into the next run's files.
 class FakeWlCopy {
 public:
     FakeWlCopy() {
-        const QString script = QStringLiteral(
-                                   "#!/bin/sh\n"
-                                   "printf '%s\\n' \"$@\" > '%1/arguments'\n"
-                                   "cat > '%1/offered.part' && mv '%1/offered.part' '%1/offered'\n"
-                                   "while [ ! -e '%1/taken' ]; do sleep 0.05; done\n")
-                                   .arg(folder.path());
+        const QString script =
+            QStringLiteral(
+                "#!/bin/sh\n"
+                "printf '%s\\n' \"$@\" > '%1/arguments.'$$\n"
+                "cat > '%1/offered.'$$ || exit 1\n"
+                "mv '%1/arguments.'$$ '%1/arguments' && mv '%1/offered.'$$ '%1/offered'\n"
+                "while [ ! -e '%1/taken' ]; do sleep 0.05; done\n")
+                .arg(folder.path());
         QFile file(program());
         file.open(QIODevice::WriteOnly);
         file.write(script.toUtf8());
