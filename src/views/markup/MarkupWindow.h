@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "models/markup/MarkupHistory.h"
+#include "models/markup/MarkupStyle.h"
+#include "models/markup/MarkupTool.h"
+
+class QScreen;
+
+// The markup window: the capture with its marks, a tool bar above it. Marks
+// stay objects over the untouched picture until it is flattened for Copy or
+// Save. It deletes itself when closed.
+//
+// Keys: the tools' letters; Delete/Backspace removes the selected mark;
+// Ctrl+Z / Ctrl+Shift+Z undo and redo; Ctrl+wheel or a pinch zooms, Ctrl+0
+// fits, Ctrl+1 shows 100 %; Ctrl+C copies, Ctrl+S saves, Ctrl+Shift+S saves
+// as; Enter copies and closes; Escape ends an edit, then a selection, then
+// closes as the close button does.
+class MarkupWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static inline const QString windowTitleSuffix = QStringLiteral(" — Clipwren Markup");
+
+    enum class CloseAnswer { save, discard, cancel };
+
+    // What the window asks of its owner. Each gets the flattened picture.
+    struct Actions {
+        // Puts the picture on the clipboard.
+        std::function<void(const QImage&)> copy;
+        // Writes it over the capture's file; true when it was written.
+        std::function<bool(const QImage&)> save;
+        // Asks where to write it and writes it there; true when written.
+        std::function<bool(const QImage&)> saveAs;
+        // Asked when the window closes with marks not saved.
+        std::function<CloseAnswer()> askBeforeClosing;
+        // The style a tool starts with, and where a changed one is kept.
+        std::function<MarkupStyle(MarkupTool)> loadStyle;
+        std::function<void(MarkupTool, const MarkupStyle&)> storeStyle;
+    };
+
+    // `name` is the capture's name, shown in the title.
+    MarkupWindow(QImage picture, const QString& name, Actions actions, QWidget* parent = nullptr);
+    ~MarkupWindow() override;
+
+    // Shows the window on the screen, sized to fit its work area, the picture
+    // fitted.
+    void showOn(QScreen* screen);
+
+    MarkupTool tool() const;
+    void setTool(MarkupTool tool);
+    const MarkupHistory& history() const;
+    // The picture as Copy and Save give it.
+    QImage flattened() const;
+
+signals:
+    // Emitted once, when the window goes.
+    void closed();
+};
