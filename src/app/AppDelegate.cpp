@@ -158,6 +158,11 @@ void AppDelegate::handleLaunchRequest(const LaunchRequest& request) {
         case LaunchRequest::Kind::settings:
             openSettings();
             return;
+        case LaunchRequest::Kind::edit:
+            if (captureService_) {
+                captureService_->openMarkupOfFile(request.editPath());
+            }
+            return;
     }
 }
 

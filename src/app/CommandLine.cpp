@@ -2,8 +2,11 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
 
 #include "models/WholeNumber.h"
+#include "platform/ReopenChannel.h"
 #include "platform/linux/session/DesktopSession.h"
 
 // QCommandLineParser's own help, version and process() need the application
@@ -16,6 +19,7 @@ const QString settingsName = QStringLiteral("settings");
 const QString textName = QStringLiteral("text");
 const QString sessionName = QStringLiteral("session");
 const QString delayName = QStringLiteral("delay");
+const QString editName = QStringLiteral("edit");
 const QString helpName = QStringLiteral("help");
 const QString versionName = QStringLiteral("version");
 
@@ -36,6 +40,25 @@ std::optional<int> delaySeconds(const QString& text) {
     return seconds;
 }
 
+// Why the file cannot be marked up, judged by its first bytes; nothing for a
+// PNG or JPEG picture. The running Clipwren decodes it.
+std::optional<QString> pictureFileProblem(const QString& path) {
+    QFile file(path);
+    if (QFileInfo(path).isDir()) {
+        return QStringLiteral("'%1' is a folder, not a PNG or JPEG picture").arg(path);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("cannot open '%1': %2").arg(path, file.errorString());
+    }
+    const QByteArray start = file.read(8);
+    const bool png = start == QByteArrayLiteral("\x89PNG\r\n\x1a\n");
+    const bool jpeg = start.startsWith(QByteArrayLiteral("\xff\xd8\xff"));
+    if (!png && !jpeg) {
+        return QStringLiteral("'%1' is not a PNG or JPEG picture").arg(path);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QString& sessionLine) {
@@ -45,9 +68,10 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
     const QCommandLineOption text(textName);
     const QCommandLineOption session(sessionName, {}, QStringLiteral("name"));
     const QCommandLineOption delay(delayName, {}, QStringLiteral("seconds"));
+    const QCommandLineOption edit(editName, {}, QStringLiteral("file"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), helpName});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), versionName});
-    parser.addOptions({capture, settings, text, session, delay, help, version});
+    parser.addOptions({capture, settings, text, session, delay, edit, help, version});
 
     // The parser takes the first entry for the program's name.
     const QStringList withProgram =
@@ -76,8 +100,22 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
     }
     // One launch is one request: a script that asks for two has a mistake in it.
     const QStringList modes = parser.values(capture);
-    if (modes.size() + (parser.isSet(settings) ? 1 : 0) > 1) {
-        return usageError(QStringLiteral("give only one of --capture and --settings, once"));
+    const QStringList edits = parser.values(edit);
+    if (modes.size() + edits.size() + (parser.isSet(settings) ? 1 : 0) > 1) {
+        return usageError(
+            QStringLiteral("give only one of --capture, --edit and --settings, once"));
+    }
+    if (!edits.isEmpty()) {
+        if (const std::optional<QString> problem = pictureFileProblem(edits.first())) {
+            return usageError(*problem);
+        }
+        // The running Clipwren may have another working folder.
+        const LaunchRequest request =
+            LaunchRequest::edit(QFileInfo(edits.first()).absoluteFilePath());
+        if (request.toMessage().size() > ReopenChannel::maxMessageLength) {
+            return usageError(QStringLiteral("the path of '%1' is too long").arg(edits.first()));
+        }
+        return request;
     }
     const QStringList delays = parser.values(delay);
     if (!delays.isEmpty() && modes.isEmpty()) {
@@ -134,8 +172,8 @@ QString CommandLine::sessionOverride(const QStringList& arguments) {
 
 QString CommandLine::usage() {
     return QStringLiteral(
-        "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] | --settings]\n"
-        "                [--text] [--session NAME]\n");
+        "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] [--text]\n"
+        "                 | --edit FILE | --settings] [--session NAME]\n");
 }
 
 QString CommandLine::helpText(const QString& sessionLine) {
@@ -155,6 +193,7 @@ QString CommandLine::helpText(const QString& sessionLine) {
                "                    first; Escape or a click on the countdown cancels.\n"
                "  --text            With --capture: copy the text in the capture instead of\n"
                "                    the picture; nothing is saved or listed.\n"
+               "  --edit <file>     Open a PNG or JPEG picture in the markup window.\n"
                "  --settings        Open the settings window.\n"
                "  --session <name>  Use the backends of this kind of session instead of the one\n"
                "                    found: x11, wayland, wlroots, sway, hyprland, kde or gnome\n"

@@ -1,5 +1,7 @@
 #include "app/LaunchRequest.h"
 
+#include <QDir>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -18,6 +20,7 @@ namespace {
 const QByteArray reopenVerb = QByteArrayLiteral("reopen");
 const QByteArray captureVerb = QByteArrayLiteral("capture");
 const QByteArray settingsVerb = QByteArrayLiteral("settings");
+const QByteArray editVerb = QByteArrayLiteral("edit");
 const QByteArray delayWord = QByteArrayLiteral("delay");
 const QByteArray textWord = QByteArrayLiteral("text");
 
@@ -61,6 +64,12 @@ LaunchRequest LaunchRequest::settings() {
     return LaunchRequest(Kind::settings, std::nullopt);
 }
 
+LaunchRequest LaunchRequest::edit(const QString& absolutePath) {
+    LaunchRequest request(Kind::edit, std::nullopt);
+    request.editPath_ = absolutePath;
+    return request;
+}
+
 QByteArray LaunchRequest::toMessage() const {
     switch (kind_) {
         case Kind::reopen:
@@ -79,6 +88,8 @@ QByteArray LaunchRequest::toMessage() const {
         }
         case Kind::settings:
             return settingsVerb;
+        case Kind::edit:
+            return editVerb + ' ' + QFile::encodeName(editPath_).toPercentEncoding("/");
     }
     return {};
 }
@@ -91,6 +102,18 @@ std::optional<LaunchRequest> LaunchRequest::fromMessage(const QByteArray& messag
         return settings();
     }
     const QList<QByteArray> words = message.split(' ');
+    if (words.first() == editVerb) {
+        // Only what toMessage() writes: one word, encoded, naming an absolute path.
+        if (words.size() != 2 || words.at(1).isEmpty() ||
+            words.at(1) != QByteArray::fromPercentEncoding(words.at(1)).toPercentEncoding("/")) {
+            return std::nullopt;
+        }
+        const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(words.at(1)));
+        if (!QDir::isAbsolutePath(path) || path.contains(QChar::Null)) {
+            return std::nullopt;
+        }
+        return edit(QDir::cleanPath(path));
+    }
     if (words.first() != captureVerb || words.size() < 2) {
         return std::nullopt;
     }

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <optional>
 
 #include "models/CaptureMode.h"
 
 // What a launch of the binary asks of Clipwren: show the capture toolbar as a
-// reopen does, capture in one mode at once, or open the settings window. It
+// reopen does, capture in one mode at once, open the settings window, or open
+// a picture in the markup window. It
 // owns the one-line message form in which a second launch hands it to the
 // running instance.
 class LaunchRequest {
 public:
-    enum class Kind { reopen, capture, settings };
+    enum class Kind { reopen, capture, settings, edit };
 
     // The longest delay a timed capture accepts, in seconds.
     static constexpr int longestDelaySeconds = 60;
@@ -25,6 +27,8 @@ public:
     // A capture whose text is copied instead of its picture.
     static LaunchRequest captureText(CaptureMode mode, int delaySeconds = 0);
     static LaunchRequest settings();
+    // Opens the picture at the absolute path in the markup window.
+    static LaunchRequest edit(const QString& absolutePath);
 
     Kind kind() const { return kind_; }
     // Set for a capture request only.
@@ -34,10 +38,13 @@ public:
     bool lastArea() const { return lastArea_; }
     // Whether a capture copies the text in its picture instead of the picture.
     bool recognizeText() const { return recognizeText_; }
+    // Set for an edit request only.
+    const QString& editPath() const { return editPath_; }
 
     // One line without its line break, e.g. "reopen", "capture area",
     // "capture screen delay 5", "capture last-area", "capture area text",
-    // "settings".
+    // "settings", "edit /home/me/Pictures/shot%20one.png" (the path's bytes
+    // percent-encoded, so it stays one word on one line).
     QByteArray toMessage() const;
     // Only the exact messages toMessage() makes are understood; anything else is no request.
     static std::optional<LaunchRequest> fromMessage(const QByteArray& message);
@@ -59,4 +66,5 @@ private:
     int delaySeconds_ = 0;
     bool lastArea_ = false;
     bool recognizeText_ = false;
+    QString editPath_;
 };

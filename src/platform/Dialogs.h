@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The modal dialogs the program asks the user questions with, so that tests
@@ -35,6 +36,13 @@ public:
         QSize fieldSize;
     };
 
+    // A question with up to three answers; the first is the default.
+    struct Question {
+        QString messageText;
+        QString informativeText;
+        QStringList answers;
+    };
+
     virtual ~Dialogs() = default;
 
     // Runs the save panel above other windows; the path the user confirmed
@@ -48,4 +56,8 @@ public:
     // Runs the alert modally above other windows; the field's text exactly as
     // typed when the user confirms, nothing when the user cancels.
     virtual std::optional<QString> runTextFieldAlert(const TextFieldAlert& alert) = 0;
+
+    // Asks the question modally above other windows; the index of the answer
+    // chosen, nothing when the dialog was closed without one (Escape).
+    virtual std::optional<int> runQuestion(const Question& question) = 0;
 };

@@ -15,6 +15,17 @@ public:
         failed,
     };
 
+    // What tells one version of a file from the next: a file written,
+    // replaced or touched since has another stamp.
+    struct FileStamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNanoseconds = 0;
+
+        bool operator==(const FileStamp&) const = default;
+    };
+
     virtual ~FileManager() = default;
 
     // The user's Desktop folder (XDG_DESKTOP_DIR); nothing when there is none.
@@ -34,6 +45,8 @@ public:
     // Moves the file to the user's trash, where it can be restored from. False
     // when no trash can take it; the file then stays where it was.
     virtual bool moveToTrash(const QString& path) = 0;
+    // The stamp of the file at the path; nothing when there is no file there.
+    virtual std::optional<FileStamp> stamp(const QString& path) const = 0;
     // The longest file name the folder's file system accepts, in UTF-8 bytes.
     virtual int maximumFileNameLength(const QString& folder) const = 0;
     // Why the last operation that failed did, in the system's words; empty

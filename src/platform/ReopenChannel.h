@@ -15,8 +15,9 @@ public:
         unavailable  // neither: run on without the channel
     };
 
-    // A message is at most this many bytes, without line breaks.
-    static constexpr qsizetype maxMessageLength = 64;
+    // A message is at most this many bytes, without line breaks: room for a
+    // path of the longest length the system allows, percent-encoded.
+    static constexpr qsizetype maxMessageLength = 16 * 1024;
 
     virtual ~ReopenChannel() = default;
 

@@ -21,6 +21,7 @@
 #include "services/RecentCapturesManager.h"
 #include "services/SettingsStore.h"
 #include "views/capture/OfficialCaptureToolbarView.h"
+#include "views/markup/MarkupWindow.h"
 #include "views/pin/PinnedCaptureWindow.h"
 
 namespace {
@@ -47,6 +48,12 @@ CaptureService::~CaptureService() {
     delete previewWindow_.data();
     for (const QPointer<PinnedCaptureWindow>& pin : std::as_const(pins_)) {
         delete pin.data();
+    }
+    const QList<MarkupWindow*> markupWindows = this->markupWindows();
+    markupSessions_.clear();
+    for (MarkupWindow* window : markupWindows) {
+        window->disconnect(this);
+        delete window;
     }
     // Quitting while a tool runs: end it and leave none of its files behind.
     platform_.captureTool.terminateAll();

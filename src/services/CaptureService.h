@@ -6,7 +6,9 @@
 #include <QSet>
 #include <QSize>
 #include <QStringList>
+#include <QImage>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/FloatingPanel.h"
@@ -14,6 +16,8 @@
 #include "models/CaptureResult.h"
 #include "models/CaptureState.h"
 #include "models/CapturedImage.h"
+#include "models/ImageFormat.h"
+#include "platform/FileManager.h"
 #include "platform/KeyMonitors.h"
 #include "platform/Screens.h"
 #include "services/SaveService.h"
@@ -28,6 +32,7 @@ class FileManager;
 class FolderBookmarks;
 class Notifications;
 class PanelWindowHints;
+class MarkupWindow;
 class PinnedCaptureWindow;
 class ProcessEnvironment;
 class RecentCapturesManager;
@@ -167,6 +172,17 @@ public:
     void pinCapture(const CaptureResult& capture);
     // The pins open now, oldest first.
     QList<PinnedCaptureWindow*> pins() const;
+
+    // Opens the capture in a markup window on the pointer's screen, or brings
+    // up the one it is open in. While it is open, the capture's card stays.
+    void openMarkup(const CaptureResult& capture);
+    // Opens a PNG or JPEG file in a markup window; what cannot be read is
+    // said on stderr and the desktop, and false is returned.
+    bool openMarkupOfFile(const QString& path);
+    // The markup windows open now, oldest first.
+    QList<MarkupWindow*> markupWindows() const;
+    // Whether the capture is open in a markup window.
+    bool isMarkingUp(const QUuid& id) const;
 
     // Reads the text in the capture off the main thread and puts it on the
     // clipboard as plain text; said on its card when that shows it, else by a
@@ -319,4 +335,31 @@ private:
     std::optional<CaptureAwaitingAccess> captureAwaitingAccess_;
     // The captures whose text is being read.
     QSet<QUuid> readingText_;
+
+    // A picture open in a markup window, and where its marks are saved.
+    struct MarkupSession {
+        QPointer<MarkupWindow> window;
+        // The capture it came from; none for a file opened by name.
+        std::optional<QUuid> captureId;
+        QString name;
+        // The file Save writes over, in its format; none for a capture that
+        // was only copied.
+        std::optional<QString> path;
+        ImageFormat format = ImageFormat::png;
+        // The file as it was when opened or last saved; nothing when it was not there.
+        std::optional<FileManager::FileStamp> stamp;
+    };
+    // Opens a markup window on the picture for the session.
+    void openMarkupWindow(QImage picture, std::shared_ptr<MarkupSession> session);
+    // What the window's Save does: writes over the file (asking first when
+    // it changed on disk meanwhile), then updates the capture and the clipboard.
+    bool saveMarkup(MarkupSession& session, const QImage& picture);
+    bool saveMarkupAs(MarkupSession& session, const QImage& picture);
+    void copyMarkup(const QImage& picture);
+    // Says on stderr and the desktop why the marks were not saved.
+    void reportMarkupNotSaved(const QString& name, const QString& reason);
+    // Points the capture and its recent entry at its edited picture.
+    void adoptEditedPicture(const QUuid& id, const CapturedImagePointer& image);
+    void markupWindowClosed(const std::shared_ptr<MarkupSession>& session);
+    QList<std::shared_ptr<MarkupSession>> markupSessions_;
 };

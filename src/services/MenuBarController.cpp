@@ -214,6 +214,11 @@ void MenuBarController::addRecentCaptureItem(QMenu& recentMenu, const CaptureRes
     copy->setData(represented);
     connect(copy, &QAction::triggered, this, [this, copy] { copyRecent(copy); });
 
+    QAction* markup = actions->addAction(symbolIcon(QStringLiteral("pencil.and.outline")),
+                                         QStringLiteral("Markup…"));
+    markup->setData(represented);
+    connect(markup, &QAction::triggered, this, [this, markup] { markupRecent(markup); });
+
     QAction* pin = actions->addAction(symbolIcon(QStringLiteral("pin")), QStringLiteral("Pin"));
     pin->setData(represented);
     connect(pin, &QAction::triggered, this, [this, pin] { pinRecent(pin); });
@@ -334,6 +339,12 @@ void MenuBarController::quitApp() {
 void MenuBarController::copyRecent(const QAction* item) {
     if (const auto capture = representedValue<CaptureResult>(item)) {
         services_.captureService.copyAgain(*capture);
+    }
+}
+
+void MenuBarController::markupRecent(const QAction* item) {
+    if (const auto capture = representedValue<CaptureResult>(item)) {
+        services_.captureService.openMarkup(*capture);
     }
 }
 

@@ -72,6 +72,7 @@ public:
     void openSettings();
     void quitApp();
     void copyRecent(const QAction* item);
+    void markupRecent(const QAction* item);
     void pinRecent(const QAction* item);
     void copyTextOfRecent(const QAction* item);
     void revealRecent(const QAction* item);

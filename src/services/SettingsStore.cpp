@@ -1,5 +1,8 @@
 #include "services/SettingsStore.h"
 
+#include <QColor>
+#include <QStringList>
+
 #include "models/ScreenArea.h"
 #include "platform/Clock.h"
 #include "platform/FolderBookmarks.h"
@@ -143,4 +146,41 @@ void SettingsStore::setLastCaptureArea(const QRect& area) {
     lastCaptureArea_ = area;
     emit lastCaptureAreaChanged();
     preferences_.setText(Keys::lastCaptureArea, ScreenArea::toText(area));
+}
+
+namespace {
+
+// The stored names of the stroke sizes, smallest first.
+const QStringList& strokeSizeNames() {
+    static const QStringList names = {QStringLiteral("small"), QStringLiteral("medium"),
+                                      QStringLiteral("large")};
+    return names;
+}
+
+}  // namespace
+
+std::optional<MarkupStyle> SettingsStore::markupStyle(MarkupTool tool) const {
+    // "#rrggbb size", as written below; anything else counts as never set.
+    const QStringList parts =
+        preferences_.text(markupStyleKey(tool)).value_or(QString()).split(QLatin1Char(' '));
+    if (parts.size() != 2) {
+        return std::nullopt;
+    }
+    const QColor color = QColor::fromString(parts[0]);
+    const qsizetype size = strokeSizeNames().indexOf(parts[1]);
+    if (!color.isValid() || !parts[0].startsWith(QLatin1Char('#')) || size < 0) {
+        return std::nullopt;
+    }
+    return MarkupStyle{color, static_cast<MarkupStrokeSize>(size)};
+}
+
+void SettingsStore::setMarkupStyle(MarkupTool tool, const MarkupStyle& style) {
+    const QString color = style.color.name(style.color.alpha() == 255 ? QColor::HexRgb
+                                                                      : QColor::HexArgb);
+    preferences_.setText(markupStyleKey(tool),
+                         color + QLatin1Char(' ') + strokeSizeNames()[static_cast<int>(style.size)]);
+}
+
+QString SettingsStore::markupStyleKey(MarkupTool tool) {
+    return QStringLiteral("markupStyle.") + markupToolSettingsName(tool);
 }

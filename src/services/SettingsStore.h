@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "models/ImageFormat.h"
+#include "models/markup/MarkupStyle.h"
+#include "models/markup/MarkupTool.h"
 
 class Clock;
 class FolderBookmarks;
@@ -73,6 +75,12 @@ public:
     // The area of the last completed Area capture, in screen coordinates.
     std::optional<QRect> lastCaptureArea() const { return lastCaptureArea_; }
     void setLastCaptureArea(const QRect& area);
+    // The colour and size the markup tool was last used with; nothing before
+    // it was ever given one.
+    std::optional<MarkupStyle> markupStyle(MarkupTool tool) const;
+    void setMarkupStyle(MarkupTool tool, const MarkupStyle& style);
+    // The key a tool's style is stored under.
+    static QString markupStyleKey(MarkupTool tool);
 
     // The file name, without extension, for a capture made now: the pattern with
     // every "{date}" and "{time}" replaced.

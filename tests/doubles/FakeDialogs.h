@@ -33,6 +33,11 @@ public:
         return textFieldAlertAnswer;
     }
 
+    std::optional<int> runQuestion(const Question& question) override {
+        questions.append(question);
+        return questionAnswers.isEmpty() ? std::nullopt : questionAnswers.takeFirst();
+    }
+
     // Nothing: the user cancelled.
     std::optional<QString> savePanelAnswer;
     std::optional<QString> openPanelAnswer;
@@ -44,4 +49,7 @@ public:
     QList<TextFieldAlert> textFieldAlerts;
     QList<SavePanelRequest> savePanelRequests;
     QList<OpenPanelRequest> openPanelRequests;
+    // The answers to the next questions, in turn; nothing once they run out.
+    QList<std::optional<int>> questionAnswers;
+    QList<Question> questions;
 };

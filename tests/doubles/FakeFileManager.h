@@ -97,6 +97,15 @@ public:
 
     int maximumFileNameLength(const QString&) const override { return nameLimit; }
 
+    // Files differ by their bytes here: that is what a change on disk means.
+    std::optional<FileStamp> stamp(const QString& path) const override {
+        const auto file = files.constFind(QDir::cleanPath(path));
+        if (file == files.cend()) {
+            return std::nullopt;
+        }
+        return FileStamp{0, 0, file->size(), static_cast<qint64>(qHash(*file))};
+    }
+
     QString errorString() const override { return lastError; }
 
     // Runs once, just before the next write or move to `path` lands.

@@ -131,7 +131,7 @@ Answer runWithoutDisplay(const QStringList& arguments) {
 }
 
 const QString usageLine = QStringLiteral(
-    "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] | --settings]");
+    "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] [--text]");
 
 TEST(CommandLineWithoutDisplayTest, HelpGoesToStandardOutputWithSuccess) {
     const Answer answer = runWithoutDisplay({QStringLiteral("--help")});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <optional>
 
 #include "LaunchRequestPrinter.h"
@@ -49,7 +52,7 @@ TEST_P(CommandLineTest, AnswersWithARequestOrAnExit) {
 }
 
 const char* usage =
-    "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] | --settings]";
+    "Usage: clipwren [--capture area|window|screen|last-area [--delay SECONDS] [--text]";
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
@@ -121,6 +124,60 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "",
                     "give --delay once"}));
+
+// --- A picture opened in the markup window ----------------------------------
+
+TEST(CommandLineEditTest, TakesAPngOrAJpegByItsBytesAndNamesItByItsAbsolutePath) {
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(QStringLiteral("shot.png"), QByteArray("\x89PNG\r\n\x1a\n rest", 13));
+    write(QStringLiteral("photo.jpeg"), QByteArray("\xff\xd8\xff\xe0 rest", 8));
+    write(QStringLiteral("named.png"), QByteArray("GIF89a not a png"));
+    write(QStringLiteral("empty.png"), QByteArray());
+    QDir().mkdir(folder.filePath(QStringLiteral("folder.png")));
+
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> opened;  // else a usage error saying this
+        QString error;
+    };
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder.path()));
+    const QList<Case> cases = {
+        {{"--edit", "shot.png"}, folder.filePath("shot.png"), {}},
+        {{"--edit=photo.jpeg"}, folder.filePath("photo.jpeg"), {}},
+        {{"--edit", folder.filePath("shot.png")}, folder.filePath("shot.png"), {}},
+        {{"--edit", "named.png"}, std::nullopt, "'named.png' is not a PNG or JPEG picture"},
+        {{"--edit", "empty.png"}, std::nullopt, "'empty.png' is not a PNG or JPEG picture"},
+        {{"--edit", "missing.png"}, std::nullopt, "cannot open 'missing.png'"},
+        {{"--edit", "folder.png"}, std::nullopt, "'folder.png' is a folder"},
+        {{"--edit"}, std::nullopt, "Missing value after '--edit'"},
+        {{"--edit", "shot.png", "--capture", "area"}, std::nullopt, "only one of"},
+        {{"--edit", "shot.png", "--settings"}, std::nullopt, "only one of"},
+        {{"--edit", "shot.png", "--edit", "shot.png"}, std::nullopt, "only one of"},
+        {{"--edit", "shot.png", "--text"}, std::nullopt, "--text goes with --capture"},
+        {{"--edit", "shot.png", "--delay", "3"}, std::nullopt, "--delay goes with --capture"},
+    };
+    for (const Case& c : cases) {
+        const auto outcome =
+            CommandLine::parse(QStringList{QStringLiteral("clipwren")} + c.arguments);
+        const std::string line = c.arguments.join(' ').toStdString();
+        if (c.opened) {
+            ASSERT_TRUE(std::holds_alternative<LaunchRequest>(outcome)) << line;
+            EXPECT_EQ(std::get<LaunchRequest>(outcome), LaunchRequest::edit(*c.opened)) << line;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<CommandLine::Exit>(outcome)) << line;
+        const auto& exit = std::get<CommandLine::Exit>(outcome);
+        EXPECT_EQ(exit.code, CommandLine::usageErrorExitCode) << line;
+        EXPECT_TRUE(exit.standardError.contains(c.error)) << exit.standardError.toStdString();
+    }
+    QDir::setCurrent(cwd);
+}
 
 TEST(CommandLineErrorTest, AUsageErrorNamesTheProgramAndShowsTheUsage) {
     const auto outcome = CommandLine::parse({QStringLiteral("clipwren"), QStringLiteral("--x")});

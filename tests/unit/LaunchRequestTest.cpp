@@ -31,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchRequest::captureText(CaptureMode::window),
                       LaunchRequest::captureText(CaptureMode::fullScreen),
                       LaunchRequest::captureText(CaptureMode::fullScreen, 5),
-                      LaunchRequest::captureLastArea(3, true), LaunchRequest::settings()));
+                      LaunchRequest::captureLastArea(3, true), LaunchRequest::settings(),
+                      LaunchRequest::edit(QStringLiteral("/home/me/Pictures/shot.png")),
+                      // Any byte a file name may hold stays within the one word.
+                      LaunchRequest::edit(QStringLiteral("/tmp/a b\n%20c d/Grüße 100%.jpg"))));
 
 TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
     // A running instance of another build reads these: they do not change.
@@ -50,6 +53,8 @@ TEST(LaunchRequestMessageTest, TheMessagesAreTheOnesEveryBuildAgreesOn) {
     EXPECT_EQ(LaunchRequest::captureText(CaptureMode::area, 4).toMessage(),
               "capture area delay 4 text");
     EXPECT_EQ(LaunchRequest::captureLastArea(0, true).toMessage(), "capture last-area text");
+    EXPECT_EQ(LaunchRequest::edit(QStringLiteral("/tmp/my shot.png")).toMessage(),
+              "edit /tmp/my%20shot.png");
 }
 
 TEST(LaunchRequestMessageTest, OnlyACaptureOfTextRecognizesText) {
@@ -87,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         QByteArray("capture area  text"), QByteArray("capture area TEXT"),
         QByteArray("capture area txt"), QByteArray("settings text"), QByteArray("reopen text"),
         QByteArray(1 << 20, 'x'), QByteArray("capture ") + QByteArray(1 << 16, 'a'),
-        QByteArray("capture area text delay 5"), QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
+        QByteArray("capture area text delay 5"), QByteArray("edit"), QByteArray("edit "),
+        QByteArray("edit relative.png"), QByteArray("edit /tmp/a b.png"),
+        QByteArray("edit /tmp/a%0"), QByteArray("edit /tmp/%00.png"), QByteArray("edit %2Ftmp"), QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
 
 }  // namespace

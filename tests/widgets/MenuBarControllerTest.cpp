@@ -157,7 +157,7 @@ TEST_F(MenuBarControllerTest, AClipboardOnlyCaptureOffersOnlyCopyAgain) {
     for (const QAction* item : items[0]->menu()->actions()) {
         titles.append(item->text());
     }
-    EXPECT_EQ(titles, (QStringList{"Copy Again", "Pin", "Copy Text"}));
+    EXPECT_EQ(titles, (QStringList{"Copy Again", "Markup…", "Pin", "Copy Text"}));
 }
 
 TEST_F(MenuBarControllerTest, FiveSavedCapturesAppearNewestFirstWithTheirPictures) {
@@ -180,7 +180,7 @@ TEST_F(MenuBarControllerTest, FiveSavedCapturesAppearNewestFirstWithTheirPicture
             EXPECT_EQ(static_cast<const CaptureResult*>(action->data().constData())->displayName(),
                       item->text());
         }
-        EXPECT_EQ(titles, (QStringList{"Copy Again", "Pin", "Copy Text", "Reveal in File Manager",
+        EXPECT_EQ(titles, (QStringList{"Copy Again", "Markup…", "Pin", "Copy Text", "Reveal in File Manager",
                                        "Delete File"}));
         ASSERT_FALSE(item->icon().availableSizes().isEmpty());
         EXPECT_EQ(item->icon().availableSizes().first().width(),

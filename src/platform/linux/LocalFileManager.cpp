@@ -486,3 +486,16 @@ void LocalFileManager::sweepStaleTemporaries(const QByteArray& folder) {
         sweptFolders_.insert(folder);
     }
 }
+
+std::optional<FileManager::FileStamp> LocalFileManager::stamp(const QString& path) const {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    // The change time moves with every write, even one that restores the
+    // modification time.
+    const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    const qint64 changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    return FileStamp{static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino),
+                     static_cast<qint64>(status.st_size), qMax(modified, changed)};
+}

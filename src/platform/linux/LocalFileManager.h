@@ -47,6 +47,7 @@ public:
     bool moveToTrash(const QString& path) override;
     int maximumFileNameLength(const QString& folder) const override;
     QString errorString() const override;
+    std::optional<FileStamp> stamp(const QString& path) const override;
 
 private:
     enum class UnnamedLink { done, nameTaken, failed, impossible };

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -129,6 +130,34 @@ std::optional<QString> QtDialogs::runTextFieldAlert(const TextFieldAlert& alert)
         return std::nullopt;
     }
     return field->text();
+}
+
+std::optional<int> QtDialogs::runQuestion(const Question& question) {
+    // No parent, as for the alert: the window that asked may go meanwhile.
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(question.messageText);
+    box.setText(question.messageText);
+    box.setInformativeText(question.informativeText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : question.answers) {
+        // Each answer is an action of its own; the box orders them by role,
+        // so they keep the order they were given in.
+        buttons.append(box.addButton(answer, QMessageBox::ActionRole));
+    }
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    }
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    if (chosen < 0) {
+        return std::nullopt;
+    }
+    return static_cast<int>(chosen);
 }
 
 QString QtDialogs::startingFolder() const {

@@ -12,6 +12,7 @@ public:
     std::optional<QString> runSavePanel(const SavePanelRequest& request) override;
     std::optional<QString> runOpenPanel(const OpenPanelRequest& request) override;
     std::optional<QString> runTextFieldAlert(const TextFieldAlert& alert) override;
+    std::optional<int> runQuestion(const Question& question) override;
 
 private:
     QString startingFolder() const;

@@ -23,6 +23,9 @@
 namespace {
 
 const QString openTip = QStringLiteral("Open in Image Viewer");
+// The thumbnail also names what its menu holds.
+const QString thumbnailTip =
+    QStringLiteral("Open in Image Viewer\nRight-click: Markup…, Pin, Copy Text");
 // The picture that follows the pointer during a drag, at most this wide.
 constexpr int dragPictureWidth = 160;
 
@@ -71,7 +74,7 @@ CapturePreviewGlassView::CapturePreviewGlassView(CaptureService& captureService,
 
     const QImage thumbnail = result_.image() ? result_.image()->thumbnail() : QImage();
     thumbnail_ = new PreviewThumbnailButton(thumbnail, result_.displayName(), translucent_, this);
-    thumbnail_->setToolTip(openTip);
+    thumbnail_->setToolTip(thumbnailTip);
     connect(thumbnail_, &QAbstractButton::clicked, this, [this] {
         cancelAutoDismiss();
         openInPreview();
@@ -102,6 +105,8 @@ void CapturePreviewGlassView::showThumbnailMenu(QPoint globalPosition) {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     CaptureService& service = captureService_;
     const CaptureResult capture = result_;
+    menu->addAction(QStringLiteral("Markup…"), menu,
+                    [&service, capture] { service.openMarkup(capture); });
     menu->addAction(QStringLiteral("Pin"), menu,
                     [&service, capture] { service.pinCapture(capture); });
     // The card, when still up, waits for the text to say it was copied.
@@ -135,7 +140,7 @@ void CapturePreviewGlassView::showNoticeBriefly(const QString& notice) {
         task->deleteLater();
         thumbnail_->setNotice(QString());
     });
-    if (!hovered_) {
+    if (!hovered_ && !heldOpen_) {
         scheduleAutoDismiss();
     }
 }
@@ -174,9 +179,21 @@ PreviewActionButton* CapturePreviewGlassView::actionButton(const QString& icon, 
     return button;
 }
 
+void CapturePreviewGlassView::holdOpen(bool held) {
+    if (heldOpen_ == held) {
+        return;
+    }
+    heldOpen_ = held;
+    setHovered(hovered_);
+}
+
 void CapturePreviewGlassView::setHovered(bool hovered) {
     hovered_ = hovered;
     if (dragging_) {
+        return;
+    }
+    if (heldOpen_) {
+        cancelAutoDismiss();
         return;
     }
     if (hovered) {
@@ -194,7 +211,7 @@ void CapturePreviewGlassView::scheduleAutoDismiss() {
     platform_.scheduler.runAfter(autoDismissDelay, task, [this, task] {
         autoDismissTask_ = nullptr;
         task->deleteLater();
-        if (!hovered_) {
+        if (!hovered_ && !heldOpen_) {
             onDismiss_();
         }
     });

@@ -91,6 +91,10 @@ public:
     using DragRunner = std::function<Qt::DropAction(QDrag& drag)>;
     void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
     bool isDragging() const { return dragging_; }
+    // While held (its capture is open in the markup window), the card does
+    // not close by itself; released, it goes back to its own delay.
+    void holdOpen(bool held);
+    bool isHeldOpen() const { return heldOpen_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -129,6 +133,7 @@ private:
     QObject* noticeTask_ = nullptr;
     bool hovered_ = false;
     bool dragging_ = false;
+    bool heldOpen_ = false;
     DragRunner dragRunner_;
 
     std::array<PreviewActionButton*, 5> actions_{};

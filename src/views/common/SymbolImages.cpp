@@ -17,7 +17,7 @@ struct SymbolSource {
     const char* resource;
 };
 
-constexpr std::array<SymbolSource, 36> symbolTable{{
+constexpr std::array<SymbolSource, 37> symbolTable{{
     {"selection.pin.in.out", nullptr, ":/clipwren/symbols/selection.pin.in.out.svg"},
     {"macwindow", nullptr, ":/clipwren/symbols/macwindow.svg"},
     // Adwaita has no crop, full-screen or screenshot glyph of its own, and its
@@ -39,6 +39,7 @@ constexpr std::array<SymbolSource, 36> symbolTable{{
     {"trash", "user-trash-symbolic", nullptr},
     {"xmark", "window-close-symbolic", nullptr},
     {"pin", "view-pin-symbolic", nullptr},
+    {"pencil.and.outline", "x-office-drawing-symbolic", nullptr},
     {"timer", "alarm-symbolic", nullptr},
     {"text.viewfinder", "insert-text-symbolic", nullptr},
     // The onboarding pages. Adwaita draws most of these as outlines; the
