@@ -119,7 +119,8 @@ QRectF MarkupDocument::boundsOf(const MarkupMark& mark) const {
             const QPointF tip = mark.points.size() > 1 ? mark.points[1] : mark.points[0];
             const ArrowShape arrow =
                 arrowShape(mark.points[0], tip, strokeWidth(mark, pixelRatio_), pixelRatio_);
-            bounds = QRectF(mark.points[0], tip)
+            // The shaft's round caps stay inside the head at the tip.
+            bounds = QRectF(arrow.shaft.p1(), arrow.shaft.p2())
                          .normalized()
                          .adjusted(-halfStroke, -halfStroke, halfStroke, halfStroke);
             bounds |= arrow.head.boundingRect();
