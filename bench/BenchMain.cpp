@@ -17,6 +17,7 @@
 #include "CaptureBenchmarks.h"
 #include "DesktopCaptureBenchmark.h"
 #include "EncoderBenchmarks.h"
+#include "MarkupBenchmarks.h"
 #include "MemoryCheck.h"
 #include "ScreenshotFixture.h"
 #include "models/BitmapAllocation.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(fixtures);
     QDir().mkpath(scratch);
     QList<ScreenshotFile> screenshots;
-    for (const QSize size : {QSize(3840, 2160), QSize(5120, 2880)}) {
+    for (const QSize size : {QSize(3840, 2160), QSize(5120, 2880), QSize(7680, 4320)}) {
         const auto screenshot = makeScreenshot(size, fixtures);
         if (!screenshot) {
             std::fprintf(stderr, "Could not make the %dx%d fixture\n", size.width(), size.height());
@@ -83,11 +84,15 @@ int main(int argc, char** argv) {
     const QString memoryReport = MemoryCheck::run(screenshots.constFirst());
 
     BenchmarkSamples samples;
-    CaptureBenchmarks::registerAll(screenshots, scratch, samples);
+    // The capture benchmarks take the 4K and 5K screenshots; markup also the 8K one.
+    const QList<ScreenshotFile> captured = screenshots.mid(0, 2);
+    CaptureBenchmarks::registerAll(captured, scratch, samples);
     EncoderBenchmarks::registerAll(screenshots.constFirst(), samples);
+    MarkupBenchmarks::registerAll({screenshots.constFirst(), screenshots.constLast()}, samples);
     benchmark::RunSpecifiedBenchmarks();
-    CaptureBenchmarks::printSummary(screenshots, samples);
+    CaptureBenchmarks::printSummary(captured, samples);
     EncoderBenchmarks::printSummary(screenshots.constFirst(), samples);
+    MarkupBenchmarks::printSummary({screenshots.constFirst(), screenshots.constLast()}, samples);
     std::printf("%s", qPrintable(memoryReport));
     std::fflush(stdout);
     // Last: the real binary on a virtual 4K desktop, skipped when one cannot be had.

@@ -183,6 +183,9 @@ public:
     QList<MarkupWindow*> markupWindows() const;
     // Whether the capture is open in a markup window.
     bool isMarkingUp(const QUuid& id) const;
+    // Closes every markup window, each asking about marks not saved; false
+    // when one of them stays open (the user cancelled).
+    bool closeMarkupWindows();
 
     // Reads the text in the capture off the main thread and puts it on the
     // clipboard as plain text; said on its card when that shows it, else by a

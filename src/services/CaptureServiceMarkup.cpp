@@ -147,6 +147,15 @@ QList<MarkupWindow*> CaptureService::markupWindows() const {
     return open;
 }
 
+bool CaptureService::closeMarkupWindows() {
+    for (MarkupWindow* window : markupWindows()) {
+        if (!window->close()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CaptureService::isMarkingUp(const QUuid& id) const {
     return std::any_of(markupSessions_.cbegin(), markupSessions_.cend(),
                        [&id](const std::shared_ptr<MarkupSession>& session) {

@@ -330,6 +330,10 @@ void MenuBarController::openSettings() {
 }
 
 void MenuBarController::quitApp() {
+    // Marks not saved yet are asked about first; a Cancel there keeps Clipwren.
+    if (!services_.captureService.closeMarkupWindows()) {
+        return;
+    }
     // The icon leaves the tray at once; the running capture tool and its file
     // go when the capture service does, as the event loop ends.
     statusItem_->hide();

@@ -193,13 +193,13 @@ TEST_F(CapturePreviewGlassViewTest, TheThumbnailsMenuPinsTheCaptureEvenAfterTheC
     for (const QAction* item : menu->actions()) {
         titles.append(item->text());
     }
-    EXPECT_EQ(titles, (QStringList{"Pin", "Copy Text"}));
+    EXPECT_EQ(titles, (QStringList{"Markup…", "Pin", "Copy Text"}));
 
     press(close);
     PreviewHarness::deleteTakenDownWindows();
     ASSERT_FALSE(cardShown());
     ASSERT_NE(menu, nullptr) << "the menu went with the card";
-    menu->actions().first()->trigger();
+    menu->actions().value(1)->trigger();
 
     const QList<PinnedCaptureWindow*> pins = h.service.pins();
     ASSERT_EQ(pins.size(), 1);
@@ -214,7 +214,7 @@ TEST_F(CapturePreviewGlassViewTest, CopyTextIsConfirmedOnTheCardWhichWaitsForIt)
     card().showThumbnailMenu(card().mapToGlobal(card().thumbnailRect().center()));
     QPointer<QMenu> menu = card().thumbnailMenu();
     ASSERT_NE(menu, nullptr);
-    QAction* copyText = menu->actions().value(1);
+    QAction* copyText = menu->actions().value(2);
     ASSERT_NE(copyText, nullptr);
 
     copyText->trigger();
@@ -250,7 +250,7 @@ TEST_F(CapturePreviewGlassViewTest,
     QPointer<QMenu> menu = card().thumbnailMenu();
     ASSERT_NE(menu, nullptr);
 
-    menu->actions().value(1)->trigger();
+    menu->actions().value(2)->trigger();
     h.fakes.scheduler.runPending();
 
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
