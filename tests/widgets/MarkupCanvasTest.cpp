@@ -188,6 +188,26 @@ TEST_F(MarkupCanvasTest, TextIsWrittenInPlaceAndEmptyTextMakesNoMark) {
     click({900, 600});
     canvas.finishTextEdit();
     EXPECT_EQ(document().marks().size(), 1);
+
+    // A double click on it with the select tool edits it in place.
+    canvas.setTool(MarkupTool::select);
+    const QPointF onText = document().boundsOf(document().marks().first()).center();
+    click(onText);
+    const QPointF at = canvas.toCanvas(onText);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, at, canvas.mapToGlobal(at), Qt::LeftButton,
+                            Qt::LeftButton, {});
+    QApplication::sendEvent(&canvas, &doubleClick);
+    ASSERT_TRUE(canvas.isEditingText());
+    // The first editor is gone once its deletion comes round.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    editor = canvas.findChild<QPlainTextEdit*>();
+    ASSERT_EQ(editor->toPlainText(), QStringLiteral("Look here"));
+    editor->insertPlainText(QStringLiteral("!"));
+    canvas.finishTextEdit();
+
+    ASSERT_EQ(document().marks().size(), 1);
+    EXPECT_EQ(document().marks().first().text, QStringLiteral("Look here!"));
+    EXPECT_EQ(document().marks().first().points, QList<QPointF>{QPointF(300, 300)});
 }
 
 TEST(MarkupViewportTest, AFittedPictureFillsTheViewInDevicePixels) {

@@ -62,7 +62,8 @@ void MarkupBarButton::paintEvent(QPaintEvent*) {
         fill.setAlphaF(isDown() ? 0.16 : 0.08);
     }
     if (!isEnabled()) {
-        content = Palette::text(Palette::TextLevel::quaternary, colours);
+        content = Palette::text(Palette::TextLevel::tertiary, colours);
+        fill.setAlphaF(fill.alphaF() * 0.5);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);

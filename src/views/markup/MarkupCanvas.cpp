@@ -1,5 +1,6 @@
 #include "views/markup/MarkupCanvas.h"
 
+#include <QFontDatabase>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -550,7 +551,10 @@ void MarkupCanvas::finishTextEdit() {
 }
 
 QFont MarkupCanvas::editorFont(MarkupStrokeSize size) const {
-    QFont font;
+    // The face text marks are drawn in, so the text does not jump when the
+    // edit ends.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setWeight(QFont::DemiBold);
     const qreal pixels =
         MarkupStyle::fontPixelSize(size) * document().pixelRatio() * viewport_.scale();
     font.setPixelSize(std::max(1, qRound(pixels)));
