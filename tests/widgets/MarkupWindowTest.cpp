@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -233,6 +234,34 @@ TEST_F(MarkupWindowTest, CtrlOneShowsOnePicturePixelPerDevicePixelAndCtrlZeroFit
     key(Qt::Key_0, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(canvas->zoom(), fitted);
     EXPECT_TRUE(canvas->isFitted());
+}
+
+TEST(MarkupWindowOpeningTest, OpensCentredOnTheScreenWithinItsWorkAreaThePictureFitted) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen->availableGeometry();
+    struct Case {
+        QSize picture;
+        bool fitted;
+    };
+    const Case cases[] = {{available.size() * 3, true}, {QSize(120, 80), false}};
+    for (const Case& c : cases) {
+        QImage picture(c.picture, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        auto* window = new MarkupWindow(picture, QStringLiteral("Opening"), {});
+
+        window->showOn(screen);
+
+        auto* canvas = window->findChild<MarkupCanvas*>();
+        EXPECT_TRUE(window->isVisible());
+        // The tool bar may be wider than a small screen; the height always fits.
+        EXPECT_GE(window->geometry().top(), available.top());
+        EXPECT_LE(window->geometry().bottom(), available.bottom());
+        EXPECT_LE((window->geometry().center() - available.center()).manhattanLength(), 2);
+        EXPECT_LE(canvas->height(), c.picture.height());
+        EXPECT_EQ(canvas->zoom() < 1, c.fitted);
+        EXPECT_TRUE(canvas->isFitted());
+        delete window;
+    }
 }
 
 }  // namespace

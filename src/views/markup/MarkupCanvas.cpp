@@ -77,7 +77,7 @@ const MarkupDocument& MarkupCanvas::shownDocument() const {
 void MarkupCanvas::commit(const MarkupDocument& next) {
     history_.commit(next);
     emit committed();
-    update();
+    redraw();
 }
 
 void MarkupCanvas::setTool(MarkupTool tool) {
@@ -143,7 +143,7 @@ void MarkupCanvas::followHistory() {
     if (selected_ && document().find(*selected_) == nullptr) {
         select(std::nullopt);
     }
-    update();
+    redraw();
 }
 
 void MarkupCanvas::zoomTo(qreal zoom, std::optional<QPointF> anchor) {
@@ -165,10 +165,15 @@ QSize MarkupCanvas::sizeHint() const {
     return (QSizeF(picture_.size()) / ratio).toSize();
 }
 
+void MarkupCanvas::redraw() {
+    composedValid_ = false;
+    update();
+}
+
 void MarkupCanvas::updateViewport() {
     refreshEditorPlace();
     updateCursor();
-    update();
+    redraw();
 }
 
 void MarkupCanvas::updateCursor() {
@@ -364,7 +369,7 @@ void MarkupCanvas::dragTo(QPointF canvasPoint, QPointF picturePoint, bool constr
         case Gesture::panning:
             return;
     }
-    update();
+    redraw();
 }
 
 void MarkupCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -398,6 +403,7 @@ void MarkupCanvas::finishGesture() {
         next.add(mark);
         history_.commit(next);
         emit committed();
+        composedValid_ = false;
         update(drawn);
         return;
     }
@@ -408,7 +414,7 @@ void MarkupCanvas::finishGesture() {
     if (finished == Gesture::cropping) {
         const std::optional<QRect> crop = next.crop();
         if (!crop || crop->width() < smallestCrop || crop->height() < smallestCrop) {
-            update();
+            redraw();
             return;
         }
     }
@@ -513,7 +519,7 @@ void MarkupCanvas::startTextEdit(QPointF picturePoint, std::optional<quint64> ex
     refreshEditorPlace();
     editor_->show();
     editor_->setFocus();
-    update();
+    redraw();
 }
 
 void MarkupCanvas::finishTextEdit() {
@@ -575,6 +581,7 @@ void MarkupCanvas::refreshEditorPlace() {
 void MarkupCanvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     viewport_.setView(size(), devicePixelRatioF());
+    composedValid_ = false;
     refreshEditorPlace();
 }
 
@@ -595,30 +602,51 @@ const QImage& MarkupCanvas::shownPicture() {
 }
 
 void MarkupCanvas::paintEvent(QPaintEvent* event) {
-    if (!qFuzzyCompare(devicePixelRatioF(), viewport_.devicePixelRatio())) {
+    const qreal ratio = devicePixelRatioF();
+    if (!qFuzzyCompare(ratio, viewport_.devicePixelRatio())) {
         // The window went to a screen of another pixel ratio.
-        viewport_.setView(size(), devicePixelRatioF());
+        viewport_.setView(size(), ratio);
+        composedValid_ = false;
+    }
+    if (!composedValid_) {
+        compose();
     }
     QPainter painter(this);
+    painter.drawImage(QPointF(), composed_);
+    if (draft_) {
+        const QRectF target = viewport_.pictureRect();
+        painter.save();
+        painter.translate(target.topLeft());
+        painter.scale(viewport_.scale(), viewport_.scale());
+        const MarkupDocument& document = shownDocument();
+        MarkupRenderer::paintMark(painter, *draft_, document.pixelRatio(),
+                                  document.nextStepNumber(), picture_);
+        painter.restore();
+    }
+    paintCropShade(painter);
+    paintSelection(painter);
+}
+
+void MarkupCanvas::compose() {
+    // One canvas-sized layer, reused while its size holds: drawing a mark
+    // repaints its own rectangle from here instead of every mark again.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (composed_.size() != pixels) {
+        composed_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    }
+    composed_.setDevicePixelRatio(ratio);
     const bool dark = Palette::isDark(palette());
-    painter.fillRect(event->rect(), dark ? QColor(24, 24, 27) : QColor(226, 226, 230));
+    composed_.fill(dark ? QColor(24, 24, 27) : QColor(226, 226, 230));
+
+    QPainter painter(&composed_);
     const QRectF target = viewport_.pictureRect();
     const QImage& shown = shownPicture();
     painter.drawImage(target, shown, QRectF(shown.rect()));
-
-    painter.save();
     painter.translate(target.topLeft());
     painter.scale(viewport_.scale(), viewport_.scale());
-    const MarkupDocument& document = shownDocument();
-    MarkupRenderer::paintMarks(painter, document, picture_);
-    if (draft_) {
-        MarkupRenderer::paintMark(painter, *draft_, document.pixelRatio(),
-                                  document.nextStepNumber(), picture_);
-    }
-    painter.restore();
-
-    paintCropShade(painter);
-    paintSelection(painter);
+    MarkupRenderer::paintMarks(painter, shownDocument(), picture_);
+    composedValid_ = true;
 }
 
 void MarkupCanvas::paintCropShade(QPainter& painter) const {

@@ -99,6 +99,9 @@ private:
     qreal hitTolerance() const;
     std::optional<QRectF> selectionBounds() const;
     QRect canvasRectOf(const MarkupMark& mark) const;
+    // The marks or the view changed: the layer is drawn again.
+    void redraw();
+    void compose();
     void updateViewport();
     void updateCursor();
     void refreshEditorPlace();
@@ -111,6 +114,9 @@ private:
     // The picture scaled for the current zoom, made once per zoom.
     QImage scaledPicture_;
     qreal scaledZoom_ = 0;
+    // The picture and the marks as shown, without the mark being drawn.
+    QImage composed_;
+    bool composedValid_ = false;
 
     MarkupTool tool_ = MarkupTool::arrow;
     MarkupStyle style_ = MarkupStyle::defaultStyle();

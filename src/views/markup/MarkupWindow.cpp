@@ -64,6 +64,8 @@ void MarkupWindow::showOn(QScreen* screen) {
     if (screen != nullptr) {
         setScreen(screen);
     }
+    // The layout sets the window's smallest size, which the sizing below needs.
+    layout()->activate();
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
     const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : devicePixelRatioF();
     const int barHeight = toolBar_->sizeHint().height();
@@ -75,13 +77,16 @@ void MarkupWindow::showOn(QScreen* screen) {
                           (room.height() - barHeight) / actualSize.height()});
     }
     QSize size = (actualSize * std::max(scale, 0.05)).toSize() + QSize(0, barHeight);
-    size = size.expandedTo(minimumSizeHint()).expandedTo(QSize(480, barHeight + 200));
+    // The tool bar sets the narrowest the window can be.
+    size = size.expandedTo(minimumSizeHint());
     if (!available.isEmpty()) {
         size = size.boundedTo(available.size());
     }
     resize(size);
     if (!available.isEmpty()) {
-        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+        // The window keeps at least the tool bar's width, which a small screen
+        // may not have: centre what it really is.
+        move(available.center() - QPoint(width() / 2, height() / 2));
     }
     canvas_->zoomToFit();
     show();
