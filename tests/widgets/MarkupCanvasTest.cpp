@@ -132,8 +132,10 @@ TEST_F(MarkupCanvasTest, StepsAreNumberedInOrderAndRenumberedWhenOneGoes) {
 
 TEST_F(MarkupCanvasTest, SelectingMovesAndResizesAMarkInOneCommitEach) {
     MarkupDocument start(pictureSize);
-    const quint64 id =
-        start.add(MarkupMark{.kind = MarkupTool::line, .points = {{400, 300}, {800, 300}}});
+    const quint64 id = start.add(MarkupMark{.kind = MarkupTool::line,
+                                            .points = {{400, 300}, {800, 300}},
+                                            .style = MarkupStyle::defaultStyle(),
+                                            .text = {}});
     history.commit(start);
     canvas.setTool(MarkupTool::select);
 

@@ -8,7 +8,9 @@
 #include <QPainterPath>
 #include <QTextCursor>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "models/markup/MarkupHistory.h"
 #include "models/markup/MarkupRenderer.h"
@@ -82,6 +84,10 @@ void MarkupCanvas::commit(const MarkupDocument& next) {
 
 void MarkupCanvas::setTool(MarkupTool tool) {
     finishTextEdit();
+    // A key pressed during a drag ends the drag with what it made so far.
+    if (gesture_ != Gesture::none && gesture_ != Gesture::panning) {
+        finishGesture();
+    }
     tool_ = tool;
     if (tool != MarkupTool::select) {
         select(std::nullopt);
@@ -246,7 +252,11 @@ void MarkupCanvas::mousePressEvent(QMouseEvent* event) {
 void MarkupCanvas::pressToDraw(QPointF picturePoint) {
     if (tool_ == MarkupTool::step) {
         MarkupDocument next = document();
-        next.add(MarkupMark{.kind = MarkupTool::step, .points = {picturePoint}, .style = style_});
+        MarkupMark step;
+        step.kind = MarkupTool::step;
+        step.points = {picturePoint};
+        step.style = style_;
+        next.add(step);
         commit(next);
         return;
     }
@@ -261,7 +271,9 @@ void MarkupCanvas::pressToDraw(QPointF picturePoint) {
         }
         return;
     }
-    MarkupMark mark{.kind = tool_, .style = style_};
+    MarkupMark mark;
+    mark.kind = tool_;
+    mark.style = style_;
     mark.points = isTwoPointTool(tool_) ? QList<QPointF>{picturePoint, picturePoint}
                                         : QList<QPointF>{picturePoint};
     draft_ = mark;
@@ -320,12 +332,13 @@ void MarkupCanvas::dragTo(QPointF canvasPoint, QPointF picturePoint, bool constr
         case Gesture::drawing: {
             const QRect before = canvasRectOf(*draft_);
             QList<QPointF>& points = draft_->points;
-            if (isTwoPointTool(tool_)) {
+            const MarkupTool kind = draft_->kind;
+            if (isTwoPointTool(kind)) {
                 QPointF end = picturePoint;
-                if (constrained && (tool_ == MarkupTool::arrow || tool_ == MarkupTool::line)) {
+                if (constrained && (kind == MarkupTool::arrow || kind == MarkupTool::line)) {
                     end = MarkupDragShape::snappedToEighths(points[0], picturePoint);
                 } else if (constrained &&
-                           (tool_ == MarkupTool::rectangle || tool_ == MarkupTool::ellipse)) {
+                           (kind == MarkupTool::rectangle || kind == MarkupTool::ellipse)) {
                     end = MarkupDragShape::squared(points[0], picturePoint);
                 }
                 points[1] = end;
@@ -547,10 +560,12 @@ void MarkupCanvas::finishTextEdit() {
             next.replace(changed);
         }
     } else if (!empty) {
-        next.add(MarkupMark{.kind = MarkupTool::text,
-                            .points = {editorPoint_},
-                            .style = editorStyle_,
-                            .text = text});
+        MarkupMark written;
+        written.kind = MarkupTool::text;
+        written.points = {editorPoint_};
+        written.style = editorStyle_;
+        written.text = text;
+        next.add(written);
     }
     editedMark_.reset();
     commit(next);
@@ -601,7 +616,7 @@ const QImage& MarkupCanvas::shownPicture() {
     return scaledPicture_;
 }
 
-void MarkupCanvas::paintEvent(QPaintEvent* event) {
+void MarkupCanvas::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     if (!qFuzzyCompare(ratio, viewport_.devicePixelRatio())) {
         // The window went to a screen of another pixel ratio.

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QTextDocument>
+#include <QtMath>
+#include <algorithm>
 
 MarkupTextEditor::MarkupTextEditor(QWidget* parent) : QPlainTextEdit(parent) {
     setFrameShape(QFrame::NoFrame);
@@ -13,9 +15,6 @@ MarkupTextEditor::MarkupTextEditor(QWidget* parent) : QPlainTextEdit(parent) {
     document()->setDocumentMargin(0);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: transparent; border: 1px dashed "
-                       "rgba(128, 128, 128, 160); }"));
     connect(this, &QPlainTextEdit::textChanged, this, &MarkupTextEditor::fitToText);
 }
 
@@ -25,8 +24,10 @@ void MarkupTextEditor::setLook(const QFont& font, const QColor& colour) {
     QPalette look = palette();
     look.setColor(QPalette::Text, colour);
     setPalette(look);
-    setStyleSheet(styleSheet() +
-                  QStringLiteral("QPlainTextEdit { color: %1; }").arg(colour.name()));
+    // A dashed frame shows where the text goes without hiding the picture.
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1;"
+                                 " border: 1px dashed rgba(128, 128, 128, 160); }")
+                      .arg(colour.name(QColor::HexArgb)));
     fitToText();
 }
 

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "models/markup/MarkupRenderer.h"
 #include "views/markup/MarkupCanvas.h"
