@@ -529,6 +529,7 @@ void MarkupCanvas::startTextEdit(QPointF picturePoint, std::optional<quint64> ex
         editor_->moveCursor(QTextCursor::End);
     }
     connect(editor_, &MarkupTextEditor::finished, this, &MarkupCanvas::finishTextEdit);
+    connect(editor_, &MarkupTextEditor::resized, this, qOverload<>(&QWidget::update));
     refreshEditorPlace();
     editor_->show();
     editor_->setFocus();
@@ -587,7 +588,7 @@ void MarkupCanvas::refreshEditorPlace() {
         return;
     }
     editor_->setLook(editorFont(editorStyle_.size), editorStyle_.color);
-    // The editor's dashed frame sits just outside the text.
+    // The editor lays its text out a pixel in from its corner.
     editor_->move(viewport_.toView(editorPoint_).toPoint() - QPoint(1, 1));
 }
 
@@ -683,6 +684,13 @@ void MarkupCanvas::paintCropShade(QPainter& painter) const {
 }
 
 void MarkupCanvas::paintSelection(QPainter& painter) const {
+    if (editor_ != nullptr) {
+        // A dashed frame shows where the text being written goes.
+        QColor frame = Palette::colour(Palette::Colour::blue, palette());
+        painter.setPen(QPen(frame, 1, Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(editor_->geometry()).adjusted(-3.5, -2.5, 3.5, 2.5));
+    }
     const std::optional<QRectF> bounds = selectionBounds();
     if (!bounds) {
         return;

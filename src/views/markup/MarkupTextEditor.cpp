@@ -24,9 +24,9 @@ void MarkupTextEditor::setLook(const QFont& font, const QColor& colour) {
     QPalette look = palette();
     look.setColor(QPalette::Text, colour);
     setPalette(look);
-    // A dashed frame shows where the text goes without hiding the picture.
+    // See-through, so the picture shows under the text being written.
     setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1;"
-                                 " border: 1px dashed rgba(128, 128, 128, 160); }")
+                                 " border: none; }")
                       .arg(colour.name(QColor::HexArgb)));
     fitToText();
 }
@@ -57,6 +57,11 @@ void MarkupTextEditor::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::PopupFocusReason) {
         finish();
     }
+}
+
+void MarkupTextEditor::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    emit resized();
 }
 
 void MarkupTextEditor::finish() {

@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 
 // The in-place editor of a text mark: frameless and see-through over the
-// canvas, growing with what is typed. Escape or leaving it ends the edit.
+// canvas, growing with what is typed; the canvas frames it. Escape or leaving it ends the edit.
 class MarkupTextEditor : public QPlainTextEdit {
     Q_OBJECT
 
@@ -16,10 +16,13 @@ public:
 signals:
     // The edit ended; emitted once.
     void finished();
+    // It grew or shrank with its text.
+    void resized();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fitToText();
