@@ -9,6 +9,8 @@
 #include "models/markup/MarkupStyle.h"
 #include "models/markup/MarkupTool.h"
 
+class MarkupCanvas;
+class MarkupToolBar;
 class QScreen;
 
 // The markup window: the capture with its marks, a tool bar above it. Marks
@@ -60,4 +62,36 @@ public:
 signals:
     // Emitted once, when the window goes.
     void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void chooseTool(MarkupTool tool);
+    // Changes the style of what the toolbar speaks for: the text being
+    // written, else the selected mark, else the current tool.
+    void changeStyle(const std::function<void(MarkupStyle&)>& change);
+    void showStyle();
+    void historyMoved();
+    void undo();
+    void redo();
+    void copy();
+    bool save();
+    bool saveAs();
+    void copyAndClose();
+    void announceClosed();
+
+    QImage picture_;
+    Actions actions_;
+    MarkupHistory history_;
+    MarkupToolBar* toolBar_ = nullptr;
+    MarkupCanvas* canvas_ = nullptr;
+    MarkupTool tool_ = MarkupTool::arrow;
+    // The tool to go back to when Enter ends a crop.
+    MarkupTool toolBeforeCrop_ = MarkupTool::arrow;
+    MarkupStyle style_;
+    // Copied and closing: nothing is left to ask about.
+    bool done_ = false;
+    bool closedAnnounced_ = false;
 };
