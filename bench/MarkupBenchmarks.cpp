@@ -44,16 +44,15 @@ MarkupWindow::Actions benchmarkActions() {
 // As the app opens a capture: decode its PNG, then show the window painted.
 MarkupWindow* openWindow(const QByteArray& png) {
     QImage picture = QImage::fromData(png, "PNG");
-    auto* window = new MarkupWindow(std::move(picture), QStringLiteral("Benchmark"),
-                                    benchmarkActions());
+    auto* window =
+        new MarkupWindow(std::move(picture), QStringLiteral("Benchmark"), benchmarkActions());
     window->showOn(QGuiApplication::primaryScreen());
     window->repaint();
     return window;
 }
 
 void sendMouse(QWidget* canvas, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons,
-                      Qt::NoModifier);
+    QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(canvas, &event);
 }
 
@@ -113,8 +112,9 @@ void registerStroke(const ScreenshotFile& screenshot, BenchmarkSamples& samples)
                 sendMouse(canvas, QEvent::MouseButtonPress, area.topLeft(), Qt::LeftButton);
                 for (int move = 1; move <= strokeMoves; ++move) {
                     const qreal along = qreal(move) / strokeMoves;
-                    const QPointF at(area.left() + area.width() * along,
-                                     area.top() + area.height() * (0.5 + 0.4 * std::sin(along * 12)));
+                    const QPointF at(
+                        area.left() + area.width() * along,
+                        area.top() + area.height() * (0.5 + 0.4 * std::sin(along * 12)));
                     sendMouse(canvas, QEvent::MouseMove, at, Qt::LeftButton);
                     canvas->repaint();
                 }

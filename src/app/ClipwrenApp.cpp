@@ -100,8 +100,9 @@ void ClipwrenApp::handleMessage(AppDelegate& delegate, const QByteArray& message
     if (!request) {
         // Only our own user can connect, but a mismatched build or a stray
         // client may still send something we do not know: never act on it.
-        qWarning() << "Clipwren: ignored an unknown launch request"
-                   << message.left(ReopenChannel::maxMessageLength);
+        // Its start tells what it was; a whole path would only flood the log.
+        constexpr qsizetype loggedLength = 64;
+        qWarning() << "Clipwren: ignored an unknown launch request" << message.left(loggedLength);
         return;
     }
     delegate.handleLaunchRequest(*request);

@@ -105,6 +105,17 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
         return usageError(
             QStringLiteral("give only one of --capture, --edit and --settings, once"));
     }
+    const QStringList delays = parser.values(delay);
+    if (!delays.isEmpty() && modes.isEmpty()) {
+        return usageError(QStringLiteral("--delay goes with --capture"));
+    }
+    if (delays.size() > 1) {
+        return usageError(QStringLiteral("give --delay once"));
+    }
+    if (parser.isSet(text) && modes.isEmpty()) {
+        return usageError(
+            QStringLiteral("--text goes with --capture (e.g. --capture area --text)"));
+    }
     if (!edits.isEmpty()) {
         if (const std::optional<QString> problem = pictureFileProblem(edits.first())) {
             return usageError(*problem);
@@ -116,17 +127,6 @@ CommandLine::Outcome CommandLine::parse(const QStringList& arguments, const QStr
             return usageError(QStringLiteral("the path of '%1' is too long").arg(edits.first()));
         }
         return request;
-    }
-    const QStringList delays = parser.values(delay);
-    if (!delays.isEmpty() && modes.isEmpty()) {
-        return usageError(QStringLiteral("--delay goes with --capture"));
-    }
-    if (delays.size() > 1) {
-        return usageError(QStringLiteral("give --delay once"));
-    }
-    if (parser.isSet(text) && modes.isEmpty()) {
-        return usageError(
-            QStringLiteral("--text goes with --capture (e.g. --capture area --text)"));
     }
     if (!modes.isEmpty()) {
         const bool lastArea = modes.first().toUtf8() == LaunchRequest::lastAreaWord;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QSize>
 #include <QStringList>
-#include <QImage>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -23,7 +23,7 @@ namespace {
 ImageFormat formatOfFileName(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg") ? ImageFormat::jpg
-                                                                                : ImageFormat::png;
+                                                                               : ImageFormat::png;
 }
 
 // Marks are drawn at the scale of the screen the window opens on, so they
@@ -73,12 +73,11 @@ bool CaptureService::openMarkupOfFile(const QString& path) {
                                    : QStringLiteral("it is not a PNG or JPEG picture");
         qWarning("Clipwren: “%s” could not be opened for markup: %s", qUtf8Printable(path),
                  qUtf8Printable(reason));
-        platform_.notifications.notify(
-            {QStringLiteral("Picture not opened"),
-             QStringLiteral("“%1” could not be opened for markup: %2.")
-                 .arg(QFileInfo(path).fileName(), reason),
-             QString(),
-             {}});
+        platform_.notifications.notify({QStringLiteral("Picture not opened"),
+                                        QStringLiteral("“%1” could not be opened for markup: %2.")
+                                            .arg(QFileInfo(path).fileName(), reason),
+                                        QString(),
+                                        {}});
         return false;
     }
     auto session = std::make_shared<MarkupSession>();
@@ -250,9 +249,9 @@ void CaptureService::adoptEditedPicture(const QUuid& id, const CapturedImagePoin
 void CaptureService::reportMarkupNotSaved(const QString& name, const QString& reason) {
     qWarning("Clipwren: the marks on “%s” were not saved: %s", qUtf8Printable(name),
              qUtf8Printable(reason));
-    platform_.notifications.notify({QStringLiteral("Markup not saved"),
-                                    QStringLiteral("The marks on “%1” were not saved: %2.")
-                                        .arg(name, reason),
-                                    QString(),
-                                    {}});
+    platform_.notifications.notify(
+        {QStringLiteral("Markup not saved"),
+         QStringLiteral("The marks on “%1” were not saved: %2.").arg(name, reason),
+         QString(),
+         {}});
 }

@@ -175,10 +175,10 @@ std::optional<MarkupStyle> SettingsStore::markupStyle(MarkupTool tool) const {
 }
 
 void SettingsStore::setMarkupStyle(MarkupTool tool, const MarkupStyle& style) {
-    const QString color = style.color.name(style.color.alpha() == 255 ? QColor::HexRgb
-                                                                      : QColor::HexArgb);
-    preferences_.setText(markupStyleKey(tool),
-                         color + QLatin1Char(' ') + strokeSizeNames()[static_cast<int>(style.size)]);
+    const QString color =
+        style.color.name(style.color.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+    preferences_.setText(markupStyleKey(tool), color + QLatin1Char(' ') +
+                                                   strokeSizeNames()[static_cast<int>(style.size)]);
 }
 
 QString SettingsStore::markupStyleKey(MarkupTool tool) {

@@ -116,7 +116,8 @@ TEST_F(MarkupEndToEndTest, AnArrowDrawnOnACaptureIsOnTheClipboardAfterCtrlC) {
         << "the clipboard's picture holds " << redAfter << " pixels of the arrow's colour, "
         << redBefore << " before";
     if (marked) {
-        EXPECT_EQ(marked->size(), captured->size()) << "the marked-up picture is not the capture's size";
+        EXPECT_EQ(marked->size(), captured->size())
+            << "the marked-up picture is not the capture's size";
     }
     EXPECT_TRUE(app_.isRunning()) << app_.describeState().toStdString();
 }

@@ -94,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         QByteArray(1 << 20, 'x'), QByteArray("capture ") + QByteArray(1 << 16, 'a'),
         QByteArray("capture area text delay 5"), QByteArray("edit"), QByteArray("edit "),
         QByteArray("edit relative.png"), QByteArray("edit /tmp/a b.png"),
-        QByteArray("edit /tmp/a%0"), QByteArray("edit /tmp/%00.png"), QByteArray("edit %2Ftmp"), QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
+        QByteArray("edit /tmp/a%0"), QByteArray("edit /tmp/%00.png"), QByteArray("edit %2Ftmp"),
+        QByteArray("\xff\xfe\x00\x01\x1b[2Jreopen", 12)));
 
 }  // namespace

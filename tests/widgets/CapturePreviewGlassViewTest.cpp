@@ -104,7 +104,8 @@ TEST_F(CapturePreviewGlassViewTest, LaysOutTheActionBarAboveTheThumbnail) {
     }
     EXPECT_EQ(symbols, (QStringList{"eye", "square.and.arrow.down", "pencil", "trash", "xmark"}));
     EXPECT_EQ(tips, (QStringList{"Open in Image Viewer", "Save As", "Rename", "Delete", "Close"}));
-    EXPECT_TRUE(view.thumbnailButton()->toolTip().startsWith(QStringLiteral("Open in Image Viewer")));
+    EXPECT_TRUE(
+        view.thumbnailButton()->toolTip().startsWith(QStringLiteral("Open in Image Viewer")));
     EXPECT_TRUE(view.thumbnailButton()->toolTip().contains(QStringLiteral("Markup…")));
     EXPECT_EQ(view.thumbnailButton()->displayName(), defaultName);
 }

@@ -180,8 +180,8 @@ TEST_F(MenuBarControllerTest, FiveSavedCapturesAppearNewestFirstWithTheirPicture
             EXPECT_EQ(static_cast<const CaptureResult*>(action->data().constData())->displayName(),
                       item->text());
         }
-        EXPECT_EQ(titles, (QStringList{"Copy Again", "Markup…", "Pin", "Copy Text", "Reveal in File Manager",
-                                       "Delete File"}));
+        EXPECT_EQ(titles, (QStringList{"Copy Again", "Markup…", "Pin", "Copy Text",
+                                       "Reveal in File Manager", "Delete File"}));
         ASSERT_FALSE(item->icon().availableSizes().isEmpty());
         EXPECT_EQ(item->icon().availableSizes().first().width(),
                   MenuBarController::recentIconWidth);
