@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "BenchmarkSamples.h"
+#include "models/CapturedImage.h"
 #include "models/markup/MarkupStyle.h"
 #include "views/markup/MarkupCanvas.h"
 #include "views/markup/MarkupWindow.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr int iterations = 8;
 // Pointer moves in one measured stroke, each followed by its frame.
 constexpr int strokeMoves = 120;
+// Frames with nothing new, averaged for the floor.
+constexpr int idleFrames = 20;
 
 QString sampleName(const char* what, const ScreenshotFile& screenshot) {
     return QStringLiteral("markup/%1/%2").arg(screenshot.label(), QString::fromLatin1(what));
@@ -43,11 +46,14 @@ MarkupWindow::Actions benchmarkActions() {
 
 // As the app opens a capture: decode its PNG, then show the window painted.
 MarkupWindow* openWindow(const QByteArray& png) {
-    QImage picture = QImage::fromData(png, "PNG");
+    const CapturedImagePointer capture =
+        CapturedImage::fromEncoded(png, CapturedImage::Thumbnail::later);
+    QImage picture = capture ? capture->decode() : QImage();
     auto* window =
         new MarkupWindow(std::move(picture), QStringLiteral("Benchmark"), benchmarkActions());
     window->showOn(QGuiApplication::primaryScreen());
-    window->repaint();
+    // Its first frame, painted as the screen would get it.
+    benchmark::DoNotOptimize(window->grab().cacheKey());
     return window;
 }
 
@@ -65,7 +71,9 @@ void registerOpening(const ScreenshotFile& screenshot, BenchmarkSamples& samples
             for (auto _ : state) {
                 QElapsedTimer decode;
                 decode.start();
-                const QImage decoded = QImage::fromData(screenshot.png, "PNG");
+                const QImage decoded =
+                    CapturedImage::fromEncoded(screenshot.png, CapturedImage::Thumbnail::later)
+                        ->decode();
                 const double decodeMs = millisecondsOf(decode);
                 benchmark::DoNotOptimize(decoded.constBits());
 
@@ -100,12 +108,19 @@ void registerStroke(const ScreenshotFile& screenshot, BenchmarkSamples& samples)
                 return;
             }
             const QRectF area = QRectF(canvas->rect()).adjusted(20, 20, -20, -20);
+            // Every frame is painted into this, as the screen would get it.
+            QImage frame(canvas->size() * canvas->devicePixelRatioF(),
+                         QImage::Format_ARGB32_Premultiplied);
+            frame.setDevicePixelRatio(canvas->devicePixelRatioF());
+            const auto paintFrame = [&] { canvas->render(&frame); };
             for (auto _ : state) {
                 // A frame with nothing new in it: the floor a stroke's frame stands on.
                 QElapsedTimer idle;
                 idle.start();
-                canvas->repaint();
-                const double idleMs = millisecondsOf(idle);
+                for (int repeat = 0; repeat < idleFrames; ++repeat) {
+                    paintFrame();
+                }
+                const double idleMs = millisecondsOf(idle) / idleFrames;
 
                 QElapsedTimer stroke;
                 stroke.start();
@@ -116,7 +131,7 @@ void registerStroke(const ScreenshotFile& screenshot, BenchmarkSamples& samples)
                         area.left() + area.width() * along,
                         area.top() + area.height() * (0.5 + 0.4 * std::sin(along * 12)));
                     sendMouse(canvas, QEvent::MouseMove, at, Qt::LeftButton);
-                    canvas->repaint();
+                    paintFrame();
                 }
                 sendMouse(canvas, QEvent::MouseButtonRelease, area.bottomRight(), Qt::NoButton);
                 const double frameMs = millisecondsOf(stroke) / strokeMoves;

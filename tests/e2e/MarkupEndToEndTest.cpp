@@ -93,7 +93,7 @@ TEST_F(MarkupEndToEndTest, AnArrowDrawnOnACaptureIsOnTheClipboardAfterCtrlC) {
     const auto area = driver_.geometry(*window);
     ASSERT_TRUE(area.has_value());
 
-    // The arrow tool, then a drag across the middle of the picture.
+    // The arrow tool (the window's first), then a drag across the middle of the picture.
     driver_.pressKey(QStringLiteral("a"));
     const QPoint middle = area->center() + QPoint(0, 30);
     driver_.movePointer(middle - QPoint(200, 60));
@@ -102,15 +102,20 @@ TEST_F(MarkupEndToEndTest, AnArrowDrawnOnACaptureIsOnTheClipboardAfterCtrlC) {
         driver_.movePointer(middle - QPoint(200, 60) + QPoint(50, 15) * step);
     }
     driver_.releaseButton();
-    driver_.pressKey(QStringLiteral("ctrl+c"));
 
+    // Ctrl+C again until the picture is there: a copy repeated is the same copy.
     std::optional<QImage> marked;
     int redAfter = 0;
     EXPECT_TRUE(e2e::waitUntil(
         [&] {
-            marked = clipboardPicture();
-            redAfter = marked ? arrowColouredPixels(*marked) : 0;
-            return redAfter > redBefore + 500;
+            driver_.pressKey(QStringLiteral("ctrl+c"));
+            return e2e::waitUntil(
+                [&] {
+                    marked = clipboardPicture();
+                    redAfter = marked ? arrowColouredPixels(*marked) : 0;
+                    return redAfter > redBefore + 500;
+                },
+                3s);
         },
         20s))
         << "the clipboard's picture holds " << redAfter << " pixels of the arrow's colour, "

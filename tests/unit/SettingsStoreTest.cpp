@@ -231,3 +231,33 @@ TEST_F(SettingsStoreTest, GeneratesNamesFromThePattern) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsStoreTest, EachMarkupToolKeepsItsOwnStyleAcrossRuns) {
+    {
+        const auto settings = load();
+        EXPECT_FALSE(settings->markupStyle(MarkupTool::arrow).has_value()) << "never chosen";
+        settings->setMarkupStyle(MarkupTool::arrow,
+                                 {QColor(0x12, 0x34, 0x56), MarkupStrokeSize::large});
+        settings->setMarkupStyle(MarkupTool::highlighter,
+                                 {QColor(255, 235, 59, 128), MarkupStrokeSize::small});
+    }
+    const auto again = load();
+    EXPECT_EQ(again->markupStyle(MarkupTool::arrow),
+              (MarkupStyle{QColor(0x12, 0x34, 0x56), MarkupStrokeSize::large}));
+    EXPECT_EQ(again->markupStyle(MarkupTool::highlighter),
+              (MarkupStyle{QColor(255, 235, 59, 128), MarkupStrokeSize::small}));
+    EXPECT_FALSE(again->markupStyle(MarkupTool::pen).has_value()) << "tools share no style";
+}
+
+TEST_F(SettingsStoreTest, AMarkupStyleStoredOddlyCountsAsNeverChosen) {
+    const QString key = SettingsStore::markupStyleKey(MarkupTool::text);
+    for (const char* stored : {"", "#ff0000", "red medium", "#ff0000 huge", "#ff0000  medium",
+                               "#gg0000 small", "#ff0000 small extra"}) {
+        fakes.preferences.setText(key, QString::fromLatin1(stored));
+        EXPECT_FALSE(load()->markupStyle(MarkupTool::text).has_value()) << stored;
+    }
+}
+
+}  // namespace
