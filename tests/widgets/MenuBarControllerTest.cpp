@@ -9,11 +9,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 #include "doubles/CaptureServiceHarness.h"
 #include "models/EncodedBytesOnDisk.h"
 #include "services/MenuBarController.h"
 #include "support/CollectedWarnings.h"
+#include "views/markup/MarkupCanvas.h"
+#include "views/markup/MarkupWindow.h"
 #include "views/pin/PinnedCaptureWindow.h"
 
 namespace {
@@ -385,6 +388,33 @@ TEST_F(MenuBarControllerTest, QuitTakesTheIconOutOfTheTray) {
     controller.statusItem()->show();
     controller.quitApp();
     EXPECT_FALSE(controller.statusItem()->isVisible());
+}
+
+TEST_F(MenuBarControllerTest, QuitAsksAboutMarksNotSavedAndACancelKeepsClipwren) {
+    addRecent({capture("Marked", std::nullopt, QSize(120, 80))});
+    recentAction(0, "Markup…")->trigger();
+    ASSERT_EQ(harness.service.markupWindows().size(), 1);
+    MarkupWindow* window = harness.service.markupWindows().first();
+    EXPECT_TRUE(window->isVisible());
+    // A step badge: one click of the step tool.
+    window->setTool(MarkupTool::step);
+    auto* canvas = window->findChild<MarkupCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toCanvas({60, 40}).toPoint());
+    ASSERT_TRUE(window->history().isModified());
+    controller.statusItem()->show();
+
+    harness.fakes.dialogs.questionAnswers = {2};
+    controller.quitApp();
+    ASSERT_EQ(harness.fakes.dialogs.questions.size(), 1);
+    EXPECT_TRUE(harness.fakes.dialogs.questions.first().messageText.contains("Marked"));
+    EXPECT_TRUE(window->isVisible()) << "the marks were closed on a Cancel";
+    EXPECT_TRUE(controller.statusItem()->isVisible()) << "Clipwren quit on a Cancel";
+
+    harness.fakes.dialogs.questionAnswers = {1};
+    controller.quitApp();
+    EXPECT_FALSE(controller.statusItem()->isVisible());
+    EXPECT_TRUE(harness.service.markupWindows().isEmpty());
 }
 
 // --- Copy Text -------------------------------------------------------------
