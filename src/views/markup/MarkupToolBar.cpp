@@ -1,21 +1,29 @@
 #include "views/markup/MarkupToolBar.h"
 
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QColorDialog>
 #include <QConicalGradient>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPixmap>
+#include <algorithm>
 
 #include "views/common/Palette.h"
 #include "views/markup/MarkupBarButton.h"
 #include "views/markup/MarkupGlyphs.h"
+#include "views/markup/MarkupPopupButton.h"
 
 namespace {
 
 constexpr QMargins barMargins{10, 7, 10, 7};
 constexpr int groupGap = 14;
+// A bar short of room closes up its groups before anything else gives way.
+constexpr int foldedGroupGap = 6;
 constexpr qreal swatchDiameter = 16;
+const QList<MarkupStrokeSize> sizeOrder{MarkupStrokeSize::small, MarkupStrokeSize::medium,
+                                        MarkupStrokeSize::large};
 
 const QList<MarkupTool> toolOrder{
     MarkupTool::select,  MarkupTool::arrow,    MarkupTool::line,        MarkupTool::rectangle,
@@ -68,6 +76,17 @@ void paintSwatch(QPainter& painter, const QRectF& box, const QColor& fill, bool 
     painter.restore();
 }
 
+// A menu icon drawn as the bar's buttons draw, sharp on a screen of ratio 2.
+QIcon menuIcon(const std::function<void(QPainter&, const QRectF&)>& draw) {
+    constexpr int side = MarkupBarButton::plateSize;
+    QPixmap pixmap(QSize(side, side) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    draw(painter, QRectF(0, 0, side, side));
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 MarkupToolBar::MarkupToolBar(QWidget* parent) : QWidget(parent) {
@@ -76,11 +95,13 @@ MarkupToolBar::MarkupToolBar(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(barMargins);
     row->setSpacing(2);
     addTools();
-    row->addSpacing(groupGap);
+    addGroupGap();
     addColours();
-    row->addSpacing(groupGap);
+    addColourMenu();
+    addGroupGap();
     addSizes();
-    row->addSpacing(groupGap);
+    addSizeMenu();
+    addGroupGap();
 
     undo_ = new MarkupBarButton(
         [](QPainter& painter, const QRectF& box, const QColor& colour) {
@@ -118,6 +139,13 @@ MarkupToolBar::MarkupToolBar(QWidget* parent) : QWidget(parent) {
         menu.addAction(tr("Save As…"), this, &MarkupToolBar::saveAsRequested);
         menu.exec(save_->mapToGlobal(at));
     });
+    fold(Fold::none);
+}
+
+void MarkupToolBar::addGroupGap() {
+    auto* gap = new QSpacerItem(groupGap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    static_cast<QBoxLayout*>(layout())->addSpacerItem(gap);
+    groupGaps_.append(gap);
 }
 
 void MarkupToolBar::addTools() {
@@ -186,10 +214,40 @@ void MarkupToolBar::addColours() {
     connect(customColour_, &QAbstractButton::clicked, this, &MarkupToolBar::chooseCustomColour);
 }
 
+void MarkupToolBar::addColourMenu() {
+    colourMenuButton_ = new MarkupPopupButton(
+        [this](QPainter& painter, const QRectF& box, const QColor& ink) {
+            paintSwatch(painter, box, colour_, false, ink);
+        },
+        this);
+    colourMenuButton_->setToolTip(tr("Colour"));
+    colourMenuButton_->setAccessibleName(tr("Colour"));
+    layout()->addWidget(colourMenuButton_);
+
+    QMenu* menu = colourMenuButton_->menu();
+    auto* group = new QActionGroup(menu);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (const QColor& colour : MarkupStyle::paletteColors()) {
+        QAction* action =
+            menu->addAction(menuIcon([colour, ink](QPainter& painter, const QRectF& box) {
+                                paintSwatch(painter, box, colour, false, ink);
+                            }),
+                            colour.name().toUpper());
+        connect(action, &QAction::triggered, this, [this, colour] { emit colourChosen(colour); });
+        colourActions_.append(action);
+    }
+    menu->addSeparator();
+    colourActions_.append(menu->addAction(tr("Custom…"), this, &MarkupToolBar::chooseCustomColour));
+    for (QAction* action : colourActions_) {
+        action->setCheckable(true);
+        group->addAction(action);
+    }
+}
+
 void MarkupToolBar::addSizes() {
     auto* group = new QButtonGroup(this);
-    for (const MarkupStrokeSize size :
-         {MarkupStrokeSize::small, MarkupStrokeSize::medium, MarkupStrokeSize::large}) {
+    for (const MarkupStrokeSize size : sizeOrder) {
         auto* button = new MarkupBarButton(
             [size](QPainter& painter, const QRectF& box, const QColor& colour) {
                 MarkupGlyphs::paintStrokeSize(painter, box, colour, dotDiameter(size));
@@ -204,9 +262,114 @@ void MarkupToolBar::addSizes() {
     }
 }
 
+void MarkupToolBar::addSizeMenu() {
+    sizeMenuButton_ = new MarkupPopupButton(
+        [this](QPainter& painter, const QRectF& box, const QColor& colour) {
+            MarkupGlyphs::paintStrokeSize(painter, box, colour, dotDiameter(size_));
+        },
+        this);
+    sizeMenuButton_->setToolTip(tr("Size"));
+    sizeMenuButton_->setAccessibleName(tr("Size"));
+    layout()->addWidget(sizeMenuButton_);
+
+    QMenu* menu = sizeMenuButton_->menu();
+    auto* group = new QActionGroup(menu);
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (const MarkupStrokeSize size : sizeOrder) {
+        QAction* action =
+            menu->addAction(menuIcon([size, ink](QPainter& painter, const QRectF& box) {
+                                MarkupGlyphs::paintStrokeSize(painter, box, ink, dotDiameter(size));
+                            }),
+                            sizeTitle(size));
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, size] { emit sizeChosen(size); });
+        sizeActions_.insert(size, action);
+    }
+}
+
+bool MarkupToolBar::isShown(const QWidget* widget, Fold fold) const {
+    const bool coloursFolded = fold != Fold::none;
+    const bool sizesFolded = fold == Fold::coloursAndSizes;
+    if (widget == customColour_ ||
+        std::find(swatches_.cbegin(), swatches_.cend(), widget) != swatches_.cend()) {
+        return !coloursFolded;
+    }
+    if (widget == colourMenuButton_) {
+        return coloursFolded;
+    }
+    if (std::find(sizeButtons_.cbegin(), sizeButtons_.cend(), widget) != sizeButtons_.cend()) {
+        return !sizesFolded;
+    }
+    if (widget == sizeMenuButton_) {
+        return sizesFolded;
+    }
+    return true;
+}
+
+int MarkupToolBar::groupGapWidth(Fold fold) {
+    return fold == Fold::none ? groupGap : foldedGroupGap;
+}
+
+int MarkupToolBar::widthNeeded(Fold fold) const {
+    const QLayout* row = layout();
+    int width = 0;
+    int widgets = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        const QWidget* widget = item->widget();
+        if (widget == nullptr) {
+            const bool isGroupGap = groupGaps_.contains(item->spacerItem());
+            width += isGroupGap ? groupGapWidth(fold) : item->sizeHint().width();
+        } else if (isShown(widget, fold)) {
+            width += widget->sizeHint().width();
+            ++widgets;
+        }
+    }
+    // The layout puts its spacing between widgets only, not beside gaps.
+    const QMargins margins = row->contentsMargins();
+    return width + row->spacing() * std::max(widgets - 1, 0) + margins.left() + margins.right();
+}
+
+void MarkupToolBar::fold(Fold fold) {
+    if (fold == fold_) {
+        return;
+    }
+    fold_ = fold;
+    for (QSpacerItem* gap : groupGaps_) {
+        gap->changeSize(groupGapWidth(fold), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    }
+    QLayout* row = layout();
+    for (int i = 0; i < row->count(); ++i) {
+        if (QWidget* widget = row->itemAt(i)->widget()) {
+            widget->setVisible(isShown(widget, fold));
+        }
+    }
+    // Lay out now, not when the posted request comes: a grab or a paint of
+    // this very size must not see the buttons of the old fold.
+    row->invalidate();
+    row->activate();
+}
+
+QSize MarkupToolBar::minimumSizeHint() const {
+    return {widthNeeded(Fold::coloursAndSizes), QWidget::minimumSizeHint().height()};
+}
+
+void MarkupToolBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Fold needed = Fold::coloursAndSizes;
+    for (const Fold candidate : {Fold::none, Fold::colours}) {
+        if (widthNeeded(candidate) <= width()) {
+            needed = candidate;
+            break;
+        }
+    }
+    fold(needed);
+}
+
 void MarkupToolBar::chooseCustomColour() {
-    // The button shows what is chosen, not the click.
-    customColour_->setChecked(!MarkupStyle::paletteColors().contains(colour_));
+    // The buttons show what is chosen, not the click.
+    showChosenColour();
     const QColor chosen = QColorDialog::getColor(colour_, window(), tr("Other Colour"));
     if (chosen.isValid()) {
         emit colourChosen(chosen);
@@ -221,21 +384,36 @@ void MarkupToolBar::setTool(MarkupTool tool) {
 
 void MarkupToolBar::setMarkStyle(const MarkupStyle& style, bool enabled) {
     colour_ = style.color;
-    const QList<QColor> colours = MarkupStyle::paletteColors();
-    bool known = false;
-    for (qsizetype i = 0; i < swatches_.size(); ++i) {
-        const bool chosen = colours.at(i) == style.color;
-        known = known || chosen;
-        swatches_.at(i)->setChecked(chosen);
-        swatches_.at(i)->setEnabled(enabled);
+    showChosenColour();
+    for (MarkupBarButton* swatch : swatches_) {
+        swatch->setEnabled(enabled);
     }
-    customColour_->setChecked(!known && style.color.isValid());
     customColour_->setEnabled(enabled);
+    colourMenuButton_->setEnabled(enabled);
+    size_ = style.size;
     for (auto [size, button] : sizeButtons_.asKeyValueRange()) {
         button->setChecked(size == style.size);
         button->setEnabled(enabled);
+        sizeActions_.value(size)->setChecked(size == style.size);
     }
+    sizeMenuButton_->setEnabled(enabled);
     update();
+    colourMenuButton_->update();
+    sizeMenuButton_->update();
+}
+
+void MarkupToolBar::showChosenColour() {
+    const QList<QColor> colours = MarkupStyle::paletteColors();
+    bool known = false;
+    for (qsizetype i = 0; i < swatches_.size(); ++i) {
+        const bool chosen = colours.at(i) == colour_;
+        known = known || chosen;
+        swatches_.at(i)->setChecked(chosen);
+        colourActions_.at(i)->setChecked(chosen);
+    }
+    const bool custom = !known && colour_.isValid();
+    customColour_->setChecked(custom);
+    colourActions_.last()->setChecked(custom);
 }
 
 void MarkupToolBar::setHistoryState(bool canUndo, bool canRedo) {
@@ -257,6 +435,22 @@ QAbstractButton* MarkupToolBar::customColourButton() const {
 
 QAbstractButton* MarkupToolBar::sizeButton(MarkupStrokeSize size) const {
     return sizeButtons_.value(size);
+}
+
+QAbstractButton* MarkupToolBar::colourMenuButton() const {
+    return colourMenuButton_;
+}
+
+QMenu* MarkupToolBar::colourMenu() const {
+    return colourMenuButton_->menu();
+}
+
+QAbstractButton* MarkupToolBar::sizeMenuButton() const {
+    return sizeMenuButton_;
+}
+
+QMenu* MarkupToolBar::sizeMenu() const {
+    return sizeMenuButton_->menu();
 }
 
 QAbstractButton* MarkupToolBar::undoButton() const {

@@ -78,15 +78,19 @@ void MarkupWindow::showOn(QScreen* screen) {
                           (room.height() - barHeight) / actualSize.height()});
     }
     QSize size = (actualSize * std::max(scale, 0.05)).toSize() + QSize(0, barHeight);
-    // The tool bar sets the narrowest the window can be.
+    // The tool bar, folded as far as it goes, sets the narrowest the window
+    // can be.
     size = size.expandedTo(minimumSizeHint());
     if (!available.isEmpty()) {
+        // A work area narrower still wins: the bar's right end gives way
+        // rather than the window's ends falling off the screen.
+        if (available.width() < minimumWidth()) {
+            setMinimumWidth(available.width());
+        }
         size = size.boundedTo(available.size());
     }
     resize(size);
     if (!available.isEmpty()) {
-        // The window keeps at least the tool bar's width, which a small screen
-        // may not have: centre what it really is.
         move(available.center() - QPoint(width() / 2, height() / 2));
     }
     canvas_->zoomToFit();
