@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMap>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -222,6 +223,64 @@ TEST_F(MarkupWindowTest, AChosenColourIsKeptForItsToolAndRestylesTheSelectedMark
     EXPECT_EQ(storedStyles.value(MarkupTool::arrow).size, MarkupStrokeSize::large);
 }
 
+TEST_F(MarkupWindowTest, ANarrowToolBarFoldsColoursThenSizesAndKeepsTheRestInView) {
+    struct Case {
+        int width;
+        bool swatchesShown;
+        bool sizesShown;
+    };
+    // Ends wide again: what folded comes back.
+    const Case cases[] = {
+        {1200, true, true}, {850, false, true}, {700, false, false}, {1200, true, true}};
+    QList<QAbstractButton*> alwaysShown{toolBar->undoButton(), toolBar->redoButton(),
+                                        toolBar->copyButton(), toolBar->saveButton()};
+    for (const MarkupTool tool : {MarkupTool::select, MarkupTool::crop}) {
+        alwaysShown.append(toolBar->toolButton(tool));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        window->resize(c.width, 800);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return toolBar->width() == c.width; }));
+
+        for (int i = 0; i < MarkupStyle::paletteColors().size(); ++i) {
+            EXPECT_EQ(toolBar->swatchButton(i)->isVisible(), c.swatchesShown);
+        }
+        EXPECT_EQ(toolBar->customColourButton()->isVisible(), c.swatchesShown);
+        EXPECT_EQ(toolBar->colourMenuButton()->isVisible(), !c.swatchesShown);
+        EXPECT_EQ(toolBar->sizeButton(MarkupStrokeSize::large)->isVisible(), c.sizesShown);
+        EXPECT_EQ(toolBar->sizeMenuButton()->isVisible(), !c.sizesShown);
+        for (QAbstractButton* button : alwaysShown) {
+            EXPECT_TRUE(button->isVisible());
+            EXPECT_TRUE(toolBar->rect().contains(button->geometry()));
+        }
+    }
+}
+
+TEST_F(MarkupWindowTest, TheFoldedMenusChooseAsTheButtonsDoAndShowTheChoice) {
+    window->resize(700, 800);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return toolBar->colourMenuButton()->isVisible(); }));
+    key(Qt::Key_A);
+    toolBar->colourMenuButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return toolBar->colourMenu()->isVisible(); }));
+    toolBar->colourMenu()->close();
+
+    const QColor blue = MarkupStyle::paletteColors().at(4);
+    toolBar->colourMenu()->actions().at(4)->trigger();
+    toolBar->sizeMenu()->actions().at(2)->trigger();
+
+    EXPECT_EQ(storedStyles.value(MarkupTool::arrow), (MarkupStyle{blue, MarkupStrokeSize::large}));
+    key(Qt::Key_R);
+    EXPECT_FALSE(toolBar->colourMenu()->actions().at(4)->isChecked());
+    key(Qt::Key_A);
+    EXPECT_TRUE(toolBar->colourMenu()->actions().at(4)->isChecked());
+    EXPECT_TRUE(toolBar->sizeMenu()->actions().at(2)->isChecked());
+    EXPECT_TRUE(toolBar->swatchButton(4)->isChecked());
+
+    key(Qt::Key_V);
+    EXPECT_FALSE(toolBar->colourMenuButton()->isEnabled());
+    EXPECT_FALSE(toolBar->sizeMenuButton()->isEnabled());
+}
+
 TEST_F(MarkupWindowTest, CtrlOneShowsOnePicturePixelPerDevicePixelAndCtrlZeroFits) {
     ASSERT_TRUE(canvas->isFitted());
     const qreal fitted = canvas->zoom();
@@ -253,9 +312,10 @@ TEST(MarkupWindowOpeningTest, OpensCentredOnTheScreenWithinItsWorkAreaThePicture
 
         auto* canvas = window->findChild<MarkupCanvas*>();
         EXPECT_TRUE(window->isVisible());
-        // The tool bar may be wider than a small screen; the height always fits.
-        EXPECT_GE(window->geometry().top(), available.top());
-        EXPECT_LE(window->geometry().bottom(), available.bottom());
+        // The tool bar folds to fit, so the window keeps within the work area.
+        EXPECT_TRUE(available.contains(window->geometry()));
+        const QAbstractButton* save = window->findChild<MarkupToolBar*>()->saveButton();
+        EXPECT_TRUE(window->rect().contains(QRect(save->mapTo(window, QPoint()), save->size())));
         EXPECT_LE((window->geometry().center() - available.center()).manhattanLength(), 2);
         EXPECT_LE(canvas->height(), c.picture.height());
         EXPECT_EQ(canvas->zoom() < 1, c.fitted);
