@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "models/markup/MarkupHistory.h"
+#include "support/MarkupPointer.h"
 #include "views/markup/MarkupCanvas.h"
 #include "views/markup/MarkupViewport.h"
 
@@ -29,19 +30,8 @@ protected:
 
     const MarkupDocument& document() const { return history.current(); }
 
-    void send(QEvent::Type type, QPointF picturePoint, Qt::MouseButtons buttons,
-              Qt::KeyboardModifiers modifiers = {}) {
-        const QPointF at = canvas.toCanvas(picturePoint);
-        QMouseEvent event(type, at, canvas.mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
-        QApplication::sendEvent(&canvas, &event);
-    }
-
     void drag(const QList<QPointF>& path, Qt::KeyboardModifiers modifiers = {}) {
-        send(QEvent::MouseButtonPress, path.first(), Qt::LeftButton, modifiers);
-        for (qsizetype i = 1; i < path.size(); ++i) {
-            send(QEvent::MouseMove, path.at(i), Qt::LeftButton, modifiers);
-        }
-        send(QEvent::MouseButtonRelease, path.last(), Qt::NoButton, modifiers);
+        MarkupPointer::drag(canvas, path, modifiers);
     }
 
     void click(QPointF picturePoint) { drag({picturePoint}); }

@@ -9,12 +9,12 @@
 #include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "doubles/PreviewHarness.h"
+#include "support/MarkupPointer.h"
 #include "views/markup/MarkupCanvas.h"
 #include "views/markup/MarkupWindow.h"
 
@@ -45,15 +45,7 @@ protected:
         window().setTool(MarkupTool::rectangle);
         auto* canvas = window().findChild<MarkupCanvas*>();
         ASSERT_NE(canvas, nullptr);
-        const auto send = [canvas](QEvent::Type type, QPointF picturePoint,
-                                   Qt::MouseButtons buttons) {
-            const QPointF at = canvas->toCanvas(picturePoint);
-            QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, {});
-            QApplication::sendEvent(canvas, &event);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-        send(QEvent::MouseMove, to, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        MarkupPointer::drag(*canvas, {from, to});
     }
     QString savedPath() const { return h.service.currentResult()->savedURL()->toLocalFile(); }
     QByteArray savedBytes() const { return h.fakes.fileManager.files.value(savedPath()); }

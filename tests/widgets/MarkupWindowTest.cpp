@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QMap>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "support/MarkupPointer.h"
 #include "views/markup/MarkupCanvas.h"
 #include "views/markup/MarkupToolBar.h"
 #include "views/markup/MarkupWindow.h"
@@ -68,17 +68,7 @@ protected:
         QTest::keyClick(canvas, static_cast<Qt::Key>(key), modifiers);
     }
 
-    void drag(QPointF from, QPointF to) {
-        const auto send = [this](QEvent::Type type, QPointF picturePoint,
-                                 Qt::MouseButtons buttons) {
-            const QPointF at = canvas->toCanvas(picturePoint);
-            QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, {});
-            QApplication::sendEvent(canvas, &event);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-        send(QEvent::MouseMove, to, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    }
+    void drag(QPointF from, QPointF to) { MarkupPointer::drag(*canvas, {from, to}); }
 
     QPointer<MarkupWindow> window;
     MarkupCanvas* canvas = nullptr;
