@@ -241,7 +241,10 @@ void CaptureService::adoptEditedPicture(const QUuid& id, const CapturedImagePoin
     if (currentResult_ && currentResult_->id() == id) {
         currentResult_->setImage(image);
     }
-    if (const std::optional<CaptureResult> capture = findCapture(id)) {
+    // The recent list takes the new picture from the main queue: its bytes go
+    // to disk as a fresh capture's do, whichever record is found first.
+    if (std::optional<CaptureResult> capture = findCapture(id)) {
+        capture->setImage(image);
         keepBytesOnDisk(*capture);
     }
 }

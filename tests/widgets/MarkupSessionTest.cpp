@@ -88,6 +88,23 @@ TEST_F(MarkupSessionTest, SaveWritesOverTheCapturesFileInItsOwnFormatAndUpdatesT
     }
 }
 
+TEST_F(MarkupSessionTest, AnOlderCapturesSavedPictureWaitsOnDiskAsItsOwnDid) {
+    h.capture(Qt::darkCyan);
+    const CaptureResult older = *h.service.currentResult();
+    h.capture(Qt::darkRed);
+    h.fakes.scheduler.runPending();
+    h.service.openMarkup(older);
+    drawRectangle({10, 10}, {50, 30});
+
+    press(Qt::Key_S);
+    h.fakes.scheduler.runPending();
+
+    const CaptureResult& entry = h.recentCaptures.recentCaptures().at(1);
+    ASSERT_EQ(entry.id(), older.id());
+    EXPECT_FALSE(entry.image()->isSamePicture(*older.image())) << "the entry kept the old picture";
+    EXPECT_FALSE(entry.image()->holdsBytesInMemory()) << "the saved picture stayed in memory";
+}
+
 TEST_F(MarkupSessionTest, AFileChangedOnDiskIsOnlyWrittenOverWhenTheUserSaysSo) {
     h.capture();
     h.service.openMarkup(*h.service.currentResult());
