@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "models/WholeNumber.h"
 #include "models/markup/MarkupStyle.h"
 #include "platform/Dialogs.h"
 #include "platform/Notifications.h"
@@ -113,6 +114,14 @@ void CaptureService::openMarkupWindow(QImage picture, std::shared_ptr<MarkupSess
             return MarkupWindow::CloseAnswer::save;
         }
         return answer == 1 ? MarkupWindow::CloseAnswer::discard : MarkupWindow::CloseAnswer::cancel;
+    };
+    actions.askFirstStepNumber = [this](int current) -> std::optional<int> {
+        const std::optional<QString> answer = platform_.dialogs.runTextFieldAlert(
+            {QStringLiteral("First step number"),
+             QStringLiteral("The numbered steps count up from this number (0 to 9999)."),
+             QStringLiteral("Renumber"), QStringLiteral("Cancel"), QString::number(current),
+             QSize(120, 24)});
+        return answer ? parseWholeNumber(answer->trimmed(), 4) : std::nullopt;
     };
     actions.loadStyle = [this](MarkupTool tool) {
         return settingsStore_.markupStyle(tool).value_or(MarkupStyle::defaultStyle());

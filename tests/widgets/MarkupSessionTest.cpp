@@ -105,6 +105,24 @@ TEST_F(MarkupSessionTest, AnOlderCapturesSavedPictureWaitsOnDiskAsItsOwnDid) {
     EXPECT_FALSE(entry.image()->holdsBytesInMemory()) << "the saved picture stayed in memory";
 }
 
+TEST_F(MarkupSessionTest, TheFirstStepNumberIsAskedAndOnlyAWholeNumberIsTaken) {
+    h.capture();
+    h.service.openMarkup(*h.service.currentResult());
+    struct Case {
+        std::optional<QString> typed;
+        int start;
+    };
+    for (const Case& c : {Case{QStringLiteral(" 12 "), 12}, Case{QStringLiteral("abc"), 12},
+                          Case{QStringLiteral("-3"), 12}, Case{QStringLiteral("10000"), 12},
+                          Case{std::nullopt, 12}, Case{QStringLiteral("0"), 0}}) {
+        h.fakes.dialogs.textFieldAlertAnswer = c.typed;
+        window().chooseFirstStepNumber();
+        EXPECT_EQ(window().history().current().stepStart(), c.start)
+            << c.typed.value_or("(cancelled)").toStdString();
+    }
+    EXPECT_EQ(h.fakes.dialogs.textFieldAlerts.first().fieldText, QStringLiteral("1"));
+}
+
 TEST_F(MarkupSessionTest, AFileChangedOnDiskIsOnlyWrittenOverWhenTheUserSaysSo) {
     h.capture();
     h.service.openMarkup(*h.service.currentResult());

@@ -44,6 +44,11 @@ protected:
                 },
             .storeStyle = [this](MarkupTool tool,
                                  const MarkupStyle& style) { storedStyles.insert(tool, style); },
+            .askFirstStepNumber =
+                [this](int current) {
+                    askedFirstStep.append(current);
+                    return firstStepAnswer;
+                },
         };
         window = new MarkupWindow(picture, QStringLiteral("Shot"), actions);
         closedSpy.emplace(window.data(), &MarkupWindow::closed);
@@ -78,6 +83,8 @@ protected:
     QList<QImage> saves;
     bool saveSucceeds = true;
     int questions = 0;
+    QList<int> askedFirstStep;
+    std::optional<int> firstStepAnswer;
     MarkupWindow::CloseAnswer answer = MarkupWindow::CloseAnswer::cancel;
     QMap<MarkupTool, MarkupStyle> storedStyles;
 };
@@ -269,6 +276,34 @@ TEST_F(MarkupWindowTest, TheFoldedMenusChooseAsTheButtonsDoAndShowTheChoice) {
     key(Qt::Key_V);
     EXPECT_FALSE(toolBar->colourMenuButton()->isEnabled());
     EXPECT_FALSE(toolBar->sizeMenuButton()->isEnabled());
+}
+
+TEST_F(MarkupWindowTest, TheStepsCountFromAChosenNumberUntilThatIsUndone) {
+    window->setTool(MarkupTool::step);
+    drag({300, 300}, {300, 300});
+    drag({500, 300}, {500, 300});
+    const auto numbers = [this] {
+        QList<int> shown;
+        for (const MarkupMark& mark : document().marks()) {
+            shown.append(document().stepNumber(mark.id));
+        }
+        return shown;
+    };
+
+    firstStepAnswer = std::nullopt;
+    emit toolBar->firstStepNumberRequested();
+    EXPECT_EQ(numbers(), (QList<int>{1, 2})) << "a cancel renumbered";
+
+    firstStepAnswer = 5;
+    emit toolBar->firstStepNumberRequested();
+    EXPECT_EQ(askedFirstStep, (QList<int>{1, 1}));
+    EXPECT_EQ(numbers(), (QList<int>{5, 6}));
+    drag({700, 300}, {700, 300});
+    EXPECT_EQ(numbers(), (QList<int>{5, 6, 7}));
+
+    key(Qt::Key_Z, Qt::ControlModifier);
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(numbers(), (QList<int>{1, 2}));
 }
 
 TEST_F(MarkupWindowTest, CtrlOneShowsOnePicturePixelPerDevicePixelAndCtrlZeroFits) {

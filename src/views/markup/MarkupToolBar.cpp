@@ -164,6 +164,18 @@ void MarkupToolBar::addTools() {
         layout()->addWidget(button);
         toolButtons_.insert(tool, button);
         connect(button, &QAbstractButton::clicked, this, [this, tool] { emit toolChosen(tool); });
+        if (tool == MarkupTool::step) {
+            // Where the steps start is asked from the step tool's own menu.
+            button->setToolTip(button->toolTip() + tr("\nRight-click: First Number…"));
+            button->setContextMenuPolicy(Qt::CustomContextMenu);
+            connect(button, &QWidget::customContextMenuRequested, this,
+                    [this, button](const QPoint& at) {
+                        QMenu menu(this);
+                        menu.addAction(tr("First Number…"), this,
+                                       &MarkupToolBar::firstStepNumberRequested);
+                        menu.exec(button->mapToGlobal(at));
+                    });
+        }
     }
 }
 

@@ -63,6 +63,7 @@ signals:
     void copyRequested();
     void saveRequested();
     void saveAsRequested();
+    void firstStepNumberRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

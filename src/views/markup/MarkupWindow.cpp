@@ -51,6 +51,8 @@ MarkupWindow::MarkupWindow(QImage picture, const QString& name, Actions actions,
     connect(toolBar_, &MarkupToolBar::copyRequested, this, &MarkupWindow::copy);
     connect(toolBar_, &MarkupToolBar::saveRequested, this, &MarkupWindow::save);
     connect(toolBar_, &MarkupToolBar::saveAsRequested, this, &MarkupWindow::saveAs);
+    connect(toolBar_, &MarkupToolBar::firstStepNumberRequested, this,
+            &MarkupWindow::chooseFirstStepNumber);
     connect(canvas_, &MarkupCanvas::committed, this, &MarkupWindow::historyMoved);
     connect(canvas_, &MarkupCanvas::selectionChanged, this, &MarkupWindow::showStyle);
 
@@ -171,6 +173,22 @@ void MarkupWindow::showStyle() {
 void MarkupWindow::historyMoved() {
     toolBar_->setHistoryState(history_.canUndo(), history_.canRedo());
     showStyle();
+}
+
+void MarkupWindow::chooseFirstStepNumber() {
+    canvas_->finishTextEdit();
+    if (!actions_.askFirstStepNumber) {
+        return;
+    }
+    const std::optional<int> first = actions_.askFirstStepNumber(history_.current().stepStart());
+    if (!first) {
+        return;
+    }
+    MarkupDocument renumbered = history_.current();
+    renumbered.setStepStart(*first);
+    history_.commit(std::move(renumbered));
+    canvas_->followHistory();
+    historyMoved();
 }
 
 void MarkupWindow::undo() {

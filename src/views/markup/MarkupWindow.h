@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "models/markup/MarkupHistory.h"
 #include "models/markup/MarkupStyle.h"
@@ -43,6 +44,9 @@ public:
         // The style a tool starts with, and where a changed one is kept.
         std::function<MarkupStyle(MarkupTool)> loadStyle;
         std::function<void(MarkupTool, const MarkupStyle&)> storeStyle;
+        // Asks for the number the steps count from, given the present one;
+        // nothing when the user cancelled.
+        std::function<std::optional<int>(int)> askFirstStepNumber;
     };
 
     // `name` is the capture's name, shown in the title.
@@ -58,6 +62,8 @@ public:
     const MarkupHistory& history() const;
     // The picture as Copy and Save give it.
     QImage flattened() const;
+    // Asks for the number the steps count from and renumbers them; undoable.
+    void chooseFirstStepNumber();
 
 signals:
     // Emitted once, when the window goes.
