@@ -88,6 +88,20 @@ TEST_F(MarkupSessionTest, SaveWritesOverTheCapturesFileInItsOwnFormatAndUpdatesT
     }
 }
 
+TEST_F(MarkupSessionTest, ACroppedCaptureIsSavedAtTheCropsSize) {
+    h.capture(Qt::darkCyan, QSize(200, 120));
+    h.service.openMarkup(*h.service.currentResult());
+    window().setTool(MarkupTool::crop);
+    auto* canvas = window().findChild<MarkupCanvas*>();
+    ASSERT_NE(canvas, nullptr);
+    MarkupPointer::drag(*canvas, {{20, 10}, {120, 70}});
+    ASSERT_EQ(window().history().current().crop(), QRect(20, 10, 100, 60));
+
+    press(Qt::Key_S);
+
+    EXPECT_EQ(decoded(savedBytes()).size(), QSize(100, 60));
+}
+
 TEST_F(MarkupSessionTest, AnOlderCapturesSavedPictureWaitsOnDiskAsItsOwnDid) {
     h.capture(Qt::darkCyan);
     const CaptureResult older = *h.service.currentResult();
